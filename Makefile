@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The two entry points: `make run` and `make test`. Each installs the Debian
+# packages it is missing (as root), configures, builds and then runs.
+
+BUILD      := build
+SANITIZED  := $(BUILD)/sanitize
+CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DLEDORA_CI=ON,)
+JOBS       := $(shell nproc 2>/dev/null || echo 2)
+
+BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
+                  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux
+
+.PHONY: all run test build build-sanitized bench clean deps-build deps-test
+
+all: build
+
+deps-build:
+	@tools/install-packages $(BUILD_PACKAGES)
+
+deps-test:
+	@tools/install-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DLEDORA_SANITIZED_TREE=$(abspath $(SANITIZED))
+
+build: deps-build $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-sanitized: deps-build
+	cmake -S . -B $(SANITIZED) $(CMAKE_ARGS) -DLEDORA_CORE_ONLY=ON -DLEDORA_SANITIZE=ON
+	cmake --build $(SANITIZED) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	    echo "make run needs a desktop: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; exit 1; fi
+	./$(BUILD)/ledora
+
+test: deps-test build-sanitized build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	./$(BUILD)/bench/ledora_bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TaskList.h"
+
+#include "Failure.h"
+#include "Integer.h"
+#include "TaskLine.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace ledora {
+
+void Collation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
+{
+    order.resize(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return compare(lines[a], lines[b]) < 0; });
+    std::vector<std::string> sorted;
+    sorted.reserve(lines.size());
+    for (const std::size_t from : order)
+        sorted.push_back(std::move(lines[from]));
+    lines = std::move(sorted);
+}
+
+TaskList::TaskList(const Collation &collation)
+    : m_collation(collation)
+{
+}
+
+void TaskList::checkIndex(std::int64_t index) const
+{
+    if (index < 0 || static_cast<std::uint64_t>(index) >= m_lines.size())
+        throw indexOutOfBounds(index);
+}
+
+const std::string &TaskList::item(std::int64_t index) const
+{
+    checkIndex(index);
+    return m_lines[static_cast<std::size_t>(index)];
+}
+
+std::string TaskList::GetListItem(std::int64_t index) const
+{
+    return paddedListItem(item(index));
+}
+
+std::int64_t TaskList::GetAccrued(std::int64_t index) const
+{
+    const std::string minutes(trimmed(GetMinutes(GetListItem(index))));
+    if (minutes.empty())
+        return 0;
+    const auto value = parseInt64(minutes);
+    if (!value)
+        throw invalidInteger(minutes);
+    return *value;
+}
+
+std::size_t TaskList::add(std::string line)
+{
+    const auto place = std::upper_bound(m_lines.begin(), m_lines.end(), line, [&](const std::string &a, const std::string &b) {
+        return m_collation.compare(a, b) < 0;
+    });
+    const auto index = static_cast<std::size_t>(place - m_lines.begin());
+    if (m_observer)
+        m_observer->aboutToInsert(index);
+    m_lines.insert(place, std::move(line));
+    if (m_selection >= 0 && static_cast<std::size_t>(m_selection) >= index)
+        ++m_selection;
+    if (m_observer)
+        m_observer->inserted();
+    return index;
+}
+
+void TaskList::replace(std::int64_t index, std::string line)
+{
+    checkIndex(index);
+    const auto at = static_cast<std::size_t>(index);
+    m_lines[at] = std::move(line);
+    const bool afterPrevious = at == 0 || m_collation.compare(m_lines[at - 1], m_lines[at]) <= 0;
+    const bool beforeNext = at + 1 == m_lines.size() || m_collation.compare(m_lines[at], m_lines[at + 1]) <= 0;
+    if (!afterPrevious || !beforeNext)
+        m_mayBeOutOfOrder = true;
+    if (m_observer)
+        m_observer->changed(at);
+}
+
+void TaskList::remove(std::int64_t index)
+{
+    checkIndex(index);
+    if (m_observer)
+        m_observer->aboutToRemove(static_cast<std::size_t>(index));
+    m_lines.erase(m_lines.begin() + index);
+    const bool selectionChanged = m_selection == index;
+    if (m_selection == index)
+        m_selection = -1;
+    else if (m_selection > index)
+        --m_selection;
+    if (m_observer) {
+        m_observer->removed();
+        if (selectionChanged)
+            m_observer->selectionChanged();
+    }
+}
+
+void TaskList::select(std::int64_t index)
+{
+    const bool inside = index >= 0 && static_cast<std::uint64_t>(index) < m_lines.size();
+    m_selection = inside ? static_cast<int>(index) : -1;
+    if (m_observer)
+        m_observer->selectionChanged();
+}
+
+void TaskList::replaceAll(std::vector<std::string> lines, std::int64_t selected)
+{
+    std::vector<std::size_t> order;
+    m_collation.sortStably(lines, order);
+    if (m_observer)
+        m_observer->aboutToReset();
+    m_lines = std::move(lines);
+    m_mayBeOutOfOrder = false;
+    m_selection = -1;
+    if (selected >= 0) {
+        const auto found = std::find(order.begin(), order.end(), static_cast<std::uint64_t>(selected));
+        if (found != order.end())
+            m_selection = static_cast<int>(found - order.begin());
+    }
+    if (m_observer) {
+        m_observer->reset();
+        m_observer->selectionChanged();
+    }
+}
+
+void TaskList::sortAnew()
+{
+    if (!m_mayBeOutOfOrder)
+        return;
+    replaceAll(std::move(m_lines), m_selection);
+}
+
+} // namespace ledora

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledora {
+
+// The order of the task list: whole lines compared without regard to letter case in the
+// user's locale. The application hands in one built on the system's collation.
+class Collation
+{
+public:
+    virtual ~Collation() = default;
+    // Negative, zero or positive as a sorts before, with or after b.
+    virtual int compare(std::string_view a, std::string_view b) const = 0;
+    // Sorts the lines stably (lines that compare equal keep their order); `order` receives,
+    // for each new position, the position the line had before. A collation that can build
+    // sort keys overrides this to compare each line's key instead of converting it every time.
+    virtual void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const;
+};
+
+// Told of every change of the list, so that a view can show it without keeping a copy.
+class TaskListObserver
+{
+public:
+    virtual ~TaskListObserver() = default;
+    virtual void aboutToInsert(std::size_t index) = 0;
+    virtual void inserted() = 0;
+    virtual void aboutToRemove(std::size_t index) = 0;
+    virtual void removed() = 0;
+    virtual void changed(std::size_t index) = 0;
+    virtual void aboutToReset() = 0;
+    virtual void reset() = 0;
+    virtual void selectionChanged() = 0;
+};
+
+// The task lines in sorted order with at most one selected line, the active task.
+// - add puts a line at its sorted place, after the lines that compare equal to it;
+// - replace puts the new text at the same index without sorting and keeps the selection;
+// - removing the selected line leaves none selected; other changes keep the same line selected;
+// - select never reports a user's selection, and an index outside the list selects nothing.
+class TaskList final
+{
+public:
+    explicit TaskList(const Collation &collation);
+
+    const std::vector<std::string> &lines() const { return m_lines; }
+    std::size_t count() const { return m_lines.size(); }
+    int selection() const { return m_selection; }
+    bool hasSelection() const { return m_selection >= 0; }
+
+    // The raw item; an index outside the list fails with "List index out of bounds (%d)".
+    const std::string &item(std::int64_t index) const;
+
+    // The line at the index filled with blanks to 71 characters.
+    std::string GetListItem(std::int64_t index) const;
+    // The minutes of the line at the index as a whole number.
+    std::int64_t GetAccrued(std::int64_t index) const;
+
+    std::size_t add(std::string line);
+    void replace(std::int64_t index, std::string line);
+    void remove(std::int64_t index);
+    void select(std::int64_t index);
+
+    // Replaces all lines in one sorted step; `selected` is an index into the given lines,
+    // and that line stays selected at its sorted place (outside them: none selected).
+    void replaceAll(std::vector<std::string> lines, std::int64_t selected);
+
+    // A replacement may leave a line out of order until the list is sorted anew; sorting
+    // keeps the selected line selected.
+    bool isInOrder() const { return !m_mayBeOutOfOrder; }
+    void sortAnew();
+
+    void setObserver(TaskListObserver *observer) { m_observer = observer; }
+
+private:
+    void checkIndex(std::int64_t index) const;
+
+    const Collation &m_collation;
+    std::vector<std::string> m_lines;
+    int m_selection = -1;
+    bool m_mayBeOutOfOrder = false;
+    TaskListObserver *m_observer = nullptr;
+};
+
+} // namespace ledora

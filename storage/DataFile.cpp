@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DataFile.h"
+
+#include "TextFile.h"
+
+#include "ledger/Failure.h"
+#include "ledger/Integer.h"
+
+namespace ledora::storage {
+
+std::string dataFileText(const TaskClock &clock)
+{
+    const TaskList &list = clock.list();
+    std::string text;
+    for (const auto &line : list.lines()) {
+        text += line;
+        text += "\r\n";
+    }
+    text += std::to_string(list.selection());
+    text += "\r\n";
+    text += clock.stamp();
+    text += "\r\n";
+    return text;
+}
+
+void takeDataFileLines(std::vector<std::string> lines, TaskClock &clock)
+{
+    if (lines.empty())
+        throw indexOutOfBounds(-1);
+    clock.setStamp(std::move(lines.back()));
+    lines.pop_back();
+
+    if (lines.empty())
+        throw indexOutOfBounds(-1);
+    const auto index = parseIndexLine(lines.back());
+    if (!index)
+        throw invalidInteger(lines.back());
+    lines.pop_back();
+
+    clock.list().replaceAll(std::move(lines), *index);
+}
+
+void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem)
+{
+    writeTextFile(path, dataFileText(clock), fileSystem);
+}
+
+std::optional<std::filesystem::path> saveRescueFile(const TaskClock &clock,
+                                                    const std::vector<std::filesystem::path> &folders,
+                                                    FileSystem &fileSystem)
+{
+    const std::string text = dataFileText(clock);
+    for (const auto &folder : folders) {
+        const std::filesystem::path path = folder / rescueFileName;
+        try {
+            writeTextFile(path, text, fileSystem);
+            return path;
+        } catch (const Failure &) {
+            // Try the next folder.
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace ledora::storage

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FileSystem.h"
+
+#include "ledger/TaskClock.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ledora::storage {
+
+// The data file carries the whole working state between runs:
+//   the task lines in list order, then the index line (the active line's index, -1 for none),
+//   then the stamp line (the last-update stamp, empty when the clock is stopped),
+// each followed by CR LF. A file with no tasks and the clock stopped is "-1\r\n\r\n".
+inline const std::filesystem::path dataFileName = "lddata.txt";
+inline const std::filesystem::path rescueFileName = "lddata.txt.unsaved";
+
+std::string dataFileText(const TaskClock &clock);
+
+// Takes the lines read from a data file into the clock: the last line becomes the stamp,
+// the one before it the selection index, and the rest the task list, sorted in one step,
+// with the selection following the indexed line. Fails like the load of the file does:
+// "List index out of bounds (-1)" for a file of fewer than two lines (after taking the stamp
+// when there is one), "'%s' is not a valid integer value" for an index line that is not one;
+// whatever was taken before the failure stays taken.
+void takeDataFileLines(std::vector<std::string> lines, TaskClock &clock);
+
+void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem);
+
+// Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
+// folder that takes it. Returns the file written, or nothing when no folder took it.
+std::optional<std::filesystem::path> saveRescueFile(const TaskClock &clock,
+                                                    const std::vector<std::filesystem::path> &folders,
+                                                    FileSystem &fileSystem);
+
+} // namespace ledora::storage

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSystem.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace ledora::storage {
+namespace {
+
+bool syncToDisk(std::FILE *file)
+{
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+// After a rename the directory entry itself must reach the disk too.
+void syncDirectory(const std::filesystem::path &directory)
+{
+#ifndef _WIN32
+    const int descriptor = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+#else
+    (void)directory;
+#endif
+}
+
+class RealNewFile final : public FileSystem::NewFile
+{
+public:
+    explicit RealNewFile(std::FILE *file)
+        : m_file(file)
+    {
+    }
+    ~RealNewFile() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    RealNewFile(const RealNewFile &) = delete;
+    RealNewFile &operator=(const RealNewFile &) = delete;
+
+    bool write(std::string_view bytes) override
+    {
+        return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    }
+
+    bool flushAndClose() override
+    {
+        const bool flushed = std::fflush(m_file) == 0 && syncToDisk(m_file);
+        const bool closed = std::fclose(m_file) == 0;
+        m_file = nullptr;
+        return flushed && closed;
+    }
+
+private:
+    std::FILE *m_file;
+};
+
+class RealFileSystem final : public FileSystem
+{
+public:
+    std::optional<std::string> readAll(const std::filesystem::path &path) override
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return std::nullopt;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return content;
+    }
+
+    bool exists(const std::filesystem::path &path) override
+    {
+        std::error_code error;
+        return std::filesystem::exists(path, error);
+    }
+
+    bool mayWrite(const std::filesystem::path &path) override
+    {
+        std::FILE *file = std::fopen(path.string().c_str(), "ab");
+        if (!file)
+            return false;
+        std::fclose(file);
+        return true;
+    }
+
+    std::unique_ptr<NewFile> create(const std::filesystem::path &path) override
+    {
+        std::FILE *file = std::fopen(path.string().c_str(), "wb");
+        if (!file)
+            return nullptr;
+        return std::make_unique<RealNewFile>(file);
+    }
+
+    bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
+    {
+        std::error_code error;
+        // The new file takes the permissions the user had given the old one.
+        const auto old = std::filesystem::status(to, error);
+        if (!error && std::filesystem::exists(old))
+            std::filesystem::permissions(from, old.permissions(), error);
+        std::filesystem::rename(from, to, error);
+        if (error)
+            return false;
+        syncDirectory(to.parent_path());
+        return true;
+    }
+
+    void remove(const std::filesystem::path &path) override
+    {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+};
+
+} // namespace
+
+FileSystem &realFileSystem()
+{
+    static RealFileSystem fileSystem;
+    return fileSystem;
+}
+
+} // namespace ledora::storage

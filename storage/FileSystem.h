@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ledora::storage {
+
+// The few file operations the system's readers and writers need, behind an interface so
+// that tests can make each step fail.
+class FileSystem
+{
+public:
+    class NewFile
+    {
+    public:
+        virtual ~NewFile() = default;
+        virtual bool write(std::string_view bytes) = 0;
+        // Flushes the file to the disk and closes it.
+        virtual bool flushAndClose() = 0;
+    };
+
+    virtual ~FileSystem() = default;
+
+    // The whole content, or nothing when the file cannot be opened for reading.
+    virtual std::optional<std::string> readAll(const std::filesystem::path &path) = 0;
+    virtual bool exists(const std::filesystem::path &path) = 0;
+    // Whether this user may write the existing file; opens it for appending without writing.
+    virtual bool mayWrite(const std::filesystem::path &path) = 0;
+    // Creates (or truncates) a file for writing; nothing when it cannot be created.
+    virtual std::unique_ptr<NewFile> create(const std::filesystem::path &path) = 0;
+    // Puts `from` in place of `to` in one step.
+    virtual bool replace(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
+    virtual void remove(const std::filesystem::path &path) = 0;
+};
+
+// The real file system of the platform.
+FileSystem &realFileSystem();
+
+} // namespace ledora::storage

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ledger/TaskLine.h"
+
+#include "ledger/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace ledora {
+namespace {
+
+std::string blanks(std::size_t count)
+{
+    return std::string(count, ' ');
+}
+
+TEST(MakeListItem, BuildsTheFixedColumns)
+{
+    const std::string line = MakeListItem("42", "Filing", "75", "1.25");
+    EXPECT_EQ(line, " 42    " + blanks(1) + "Filing" + blanks(32) + "  " + "  75" + "  " + " 1.25");
+    EXPECT_EQ(line.size(), taskLineWidth);
+}
+
+struct BuildCase
+{
+    const char *name;
+    std::string number;
+    std::string description;
+    std::string minutes;
+    std::string hours;
+    std::string expected;
+};
+
+class BuildLine : public testing::TestWithParam<BuildCase>
+{
+};
+
+TEST_P(BuildLine, CutsTextsToTheirFieldsAndKeepsNumbersWhole)
+{
+    const auto &row = GetParam();
+    EXPECT_EQ(MakeListItem(row.number, row.description, row.minutes, row.hours), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BuildLine,
+    testing::Values(
+        BuildCase { "LongNumberKeepsSix", "1234567", "", "0", "0.00", " 123456 " + blanks(38) + "     0   0.00" },
+        BuildCase { "LongDescriptionKeeps38", "1", std::string(40, 'd'), "0", "0.00",
+                    " 1      " + std::string(38, 'd') + "     0   0.00" },
+        BuildCase { "LeadingBlankStays", " 7", "x", "0", "0.00", "  7     x" + blanks(37) + "     0   0.00" },
+        BuildCase { "WideMinutesGrowTheLine", "42", "Filing", "12345", "205.75",
+                    " 42     Filing" + blanks(32) + "  12345  205.75" },
+        BuildCase { "NegativeBeyondTheField", "1", "", "-1000", "-16.67", " 1      " + blanks(38) + "  -1000  -16.67" },
+        BuildCase { "MultibyteCountsAsOne", "\xC3\x84" "1", "Caf\xC3\xA9", "5", "0.08",
+                    " \xC3\x84" "1     Caf\xC3\xA9" + blanks(34) + "     5   0.08" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MakeListItem, NeverCutsInsideACharacter)
+{
+    const std::string line = MakeListItem("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+                                          "", "0", "0.00");
+    EXPECT_EQ(characterCount(line), taskLineWidth);
+    EXPECT_EQ(GetTaskNum(paddedListItem(line)), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+}
+
+TEST(FieldReaders, ReadFullWidthFieldsOfAPaddedLine)
+{
+    const std::string line = paddedListItem(MakeListItem("42", "Filing", "75", "1.25"));
+    EXPECT_EQ(characterCount(line), listItemWidth);
+    EXPECT_EQ(GetTaskNum(line), "42    ");
+    EXPECT_EQ(GetTaskName(line), "Filing" + blanks(32));
+    EXPECT_EQ(GetMinutes(line), "75");
+    EXPECT_EQ(GetHours(line), " 1.25");
+}
+
+TEST(FieldReaders, ReadAShortHandEditedLineAsFilledWithBlanks)
+{
+    const std::string line = paddedListItem(" 42");
+    EXPECT_EQ(GetTaskNum(line), "42    ");
+    EXPECT_EQ(GetTaskName(line), blanks(38));
+    EXPECT_EQ(GetMinutes(line), "");
+    EXPECT_EQ(GetHours(line), blanks(5));
+}
+
+struct RoundTripCase
+{
+    const char *name;
+    std::string number;
+    std::string description;
+    std::string minutes;
+    std::string hours;
+};
+
+class FieldRoundTrip : public testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(FieldRoundTrip, ReadingAndRebuildingGivesTheSameLine)
+{
+    const auto &row = GetParam();
+    const std::string line = MakeListItem(row.number, row.description, row.minutes, row.hours);
+    const std::string padded = paddedListItem(line);
+    EXPECT_EQ(GetMinutes(padded), row.minutes);
+    EXPECT_EQ(GetHours(padded).find_first_not_of(' '), GetHours(padded).size() - row.hours.size());
+    EXPECT_EQ(MakeListItem(GetTaskNum(padded), GetTaskName(padded), GetMinutes(padded), GetHours(padded)), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FieldRoundTrip,
+                         testing::Values(RoundTripCase { "Standard", "42", "Filing", "75", "1.25" },
+                                         RoundTripCase { "Zero", "A100", "Design review", "0", "0.00" },
+                                         RoundTripCase { "MaxFitting", "1", "x", "9999", "99.99" },
+                                         RoundTripCase { "MinFitting", "1", "x", "-999", "-9.99" },
+                                         RoundTripCase { "WideMinutes", "1", "x", "12345", "205.75" },
+                                         RoundTripCase { "WideHoursOnly", "1", "x", "6000", "100.00" },
+                                         RoundTripCase { "WideNegative", "1", "x", "-1000", "-16.67" },
+                                         RoundTripCase { "Huge", "1", std::string(38, 'z'),
+                                                         "922337203685477580", "15372286728091293.00" },
+                                         RoundTripCase { "DescriptionWithDigits", "1", "Sprint 12  34", "5", "0.08" },
+                                         RoundTripCase { "Cp1252Description", "1", "Caf\xE9 \x80", "5", "0.08" }),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ledora

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/DataFile.h"
+
+#include "TempDir.h"
+#include "ledger/Failure.h"
+#include "ledger/TaskLine.h"
+#include "storage/TextFile.h"
+#include "../ledger/FakeClock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ledora::storage {
+namespace {
+
+class ByteCollation final : public Collation
+{
+public:
+    int compare(std::string_view a, std::string_view b) const override { return a.compare(b); }
+};
+
+class DataFileTest : public testing::Test
+{
+protected:
+    std::string task(const char *number, const char *minutes = "0")
+    {
+        return MakeListItem(number, "", minutes, "0.00");
+    }
+
+    test::TempDir dir;
+    test::FakeClock clock { test::FakeClock::at(2026, 12, 20, 9, 0, 0) };
+    RegionalSettings settings;
+    ByteCollation collation;
+    TaskClock ledger { clock, settings, collation };
+};
+
+TEST_F(DataFileTest, AnEmptyListWithTheClockStoppedIsSixBytes)
+{
+    EXPECT_EQ(dataFileText(ledger), "-1\r\n\r\n");
+}
+
+TEST_F(DataFileTest, HoldsTheLinesTheIndexAndTheStamp)
+{
+    ledger.list().replaceAll({ task("1"), task("2") }, 1);
+    ledger.setStamp("12/20/26 08:59:00");
+    EXPECT_EQ(dataFileText(ledger), task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n");
+}
+
+TEST_F(DataFileTest, SavedFileReadsBackToTheSameState)
+{
+    ledger.list().replaceAll({ task("1"), MakeListItem("2", "Caf\xE9 \x80", "12345", "205.75") }, 1);
+    ledger.setStamp("12/20/26 08:59:00");
+    saveDataFile(dir / "lddata.txt", ledger, realFileSystem());
+
+    TaskClock loaded(clock, settings, collation);
+    takeDataFileLines(readTextLines(dir / "lddata.txt", realFileSystem()), loaded);
+    EXPECT_EQ(loaded.list().lines(), ledger.list().lines());
+    EXPECT_EQ(loaded.list().selection(), 1);
+    EXPECT_EQ(loaded.stamp(), "12/20/26 08:59:00");
+    EXPECT_EQ(loaded.list().GetAccrued(1), 12345);
+}
+
+TEST_F(DataFileTest, LinesOutOfOrderAreSortedAndTheIndexFollowsItsLine)
+{
+    takeDataFileLines({ task("3"), task("1"), task("2"), "0", "" }, ledger);
+    EXPECT_EQ(ledger.list().lines(), (std::vector<std::string> { task("1"), task("2"), task("3") }));
+    EXPECT_EQ(ledger.list().selection(), 2);
+}
+
+TEST_F(DataFileTest, AnIndexOutsideTheListSelectsNothing)
+{
+    takeDataFileLines({ task("1"), task("2"), task("3"), "5", "12/20/26 08:00:00" }, ledger);
+    EXPECT_EQ(ledger.list().count(), 3u);
+    EXPECT_EQ(ledger.list().selection(), -1);
+    EXPECT_EQ(ledger.state(), TaskClock::State::Held);
+}
+
+TEST_F(DataFileTest, AnIndexWithALeadingBlankIsRead)
+{
+    takeDataFileLines({ task("1"), task("2"), task("3"), " 2", "" }, ledger);
+    EXPECT_EQ(ledger.list().selection(), 2);
+}
+
+struct BadFileCase
+{
+    const char *name;
+    std::vector<std::string> lines;
+    const char *message;
+    const char *stampLeft;
+};
+
+class BadDataFile : public DataFileTest, public testing::WithParamInterface<BadFileCase>
+{
+};
+
+TEST_P(BadDataFile, FailsAndKeepsWhatWasTakenBefore)
+{
+    ledger.list().replaceAll({ task("old") }, 0);
+    ledger.setStamp("before");
+    try {
+        takeDataFileLines(GetParam().lines, ledger);
+        FAIL();
+    } catch (const Failure &failure) {
+        EXPECT_STREQ(failure.what(), GetParam().message);
+    }
+    EXPECT_EQ(ledger.stamp(), GetParam().stampLeft);
+    EXPECT_EQ(ledger.list().lines(), std::vector<std::string> { task("old") });
+    EXPECT_EQ(ledger.list().selection(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadDataFile,
+    testing::Values(BadFileCase { "NoLine", {}, "List index out of bounds (-1)", "before" },
+                    BadFileCase { "OneLine", { "12/20/26" }, "List index out of bounds (-1)", "12/20/26" },
+                    BadFileCase { "IndexNotAnInteger", { "x", "1a", "s" }, "'1a' is not a valid integer value", "s" },
+                    BadFileCase { "IndexWithTrailingBlank", { "2 ", "" }, "'2 ' is not a valid integer value", "" },
+                    BadFileCase { "EmptyIndexLine", { "", "" }, "'' is not a valid integer value", "" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DataFileTest, AFileInASingleByteCodePageSavesBackByteForByte)
+{
+    const std::string bytes = " 7      Caf\xE9 na\xEFve \x80" + std::string(26, ' ') + "     5   0.08\r\n"
+                              " 8      \xC4rger\xA0" + std::string(32, ' ') + "    12   0.20\r\n0\r\n12/20/26 08:00:00\r\n";
+    test::TempDir::write(dir / "lddata.txt", bytes);
+    takeDataFileLines(readTextLines(dir / "lddata.txt", realFileSystem()), ledger);
+    saveDataFile(dir / "lddata.txt", ledger, realFileSystem());
+    EXPECT_EQ(test::TempDir::read(dir / "lddata.txt"), bytes);
+}
+
+TEST_F(DataFileTest, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
+{
+    const std::vector<std::string> expected { task("1"), "0", "12/20/26 08:00:00" };
+    EXPECT_EQ(splitLines(task("1") + "\n0\n12/20/26 08:00:00\n"), expected);
+    EXPECT_EQ(splitLines(task("1") + "\r\n0\r\n12/20/26 08:00:00"), expected);
+}
+
+TEST_F(DataFileTest, TheRescueFileGoesToTheFirstFolderThatTakesIt)
+{
+    ledger.list().replaceAll({ task("1") }, 0);
+    const auto written
+        = saveRescueFile(ledger, { dir / "missing folder", dir.path() }, realFileSystem());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, dir / "lddata.txt.unsaved");
+    EXPECT_EQ(test::TempDir::read(*written), dataFileText(ledger));
+    EXPECT_FALSE(saveRescueFile(ledger, { dir / "missing folder" }, realFileSystem()));
+}
+
+} // namespace
+} // namespace ledora::storage

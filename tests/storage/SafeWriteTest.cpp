@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/TextFile.h"
+
+#include "TempDir.h"
+#include "ledger/Failure.h"
+
+#include <gtest/gtest.h>
+
+namespace ledora::storage {
+namespace {
+
+enum class Step { None, MayWrite, Create, Write, Flush, Replace };
+
+// The real file system with one step made to fail.
+class FailingFileSystem final : public FileSystem
+{
+public:
+    explicit FailingFileSystem(Step failing)
+        : m_failing(failing)
+    {
+    }
+
+    std::optional<std::string> readAll(const std::filesystem::path &path) override
+    {
+        return realFileSystem().readAll(path);
+    }
+    bool exists(const std::filesystem::path &path) override { return realFileSystem().exists(path); }
+    bool mayWrite(const std::filesystem::path &path) override
+    {
+        return m_failing != Step::MayWrite && realFileSystem().mayWrite(path);
+    }
+    std::unique_ptr<NewFile> create(const std::filesystem::path &path) override
+    {
+        if (m_failing == Step::Create)
+            return nullptr;
+        return std::make_unique<FailingNewFile>(realFileSystem().create(path), m_failing);
+    }
+    bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
+    {
+        return m_failing != Step::Replace && realFileSystem().replace(from, to);
+    }
+    void remove(const std::filesystem::path &path) override { realFileSystem().remove(path); }
+
+private:
+    class FailingNewFile final : public NewFile
+    {
+    public:
+        FailingNewFile(std::unique_ptr<NewFile> file, Step failing)
+            : m_file(std::move(file))
+            , m_failing(failing)
+        {
+        }
+        bool write(std::string_view bytes) override
+        {
+            // A disk that fills up mid-way leaves part of the text written.
+            if (m_failing == Step::Write) {
+                m_file->write(bytes.substr(0, bytes.size() / 2));
+                return false;
+            }
+            return m_file->write(bytes);
+        }
+        bool flushAndClose() override { return m_file->flushAndClose() && m_failing != Step::Flush; }
+
+    private:
+        std::unique_ptr<NewFile> m_file;
+        Step m_failing;
+    };
+
+    Step m_failing;
+};
+
+struct FailureCase
+{
+    const char *name;
+    Step step;
+    const char *message;
+};
+
+class SafeWrite : public testing::Test
+{
+protected:
+    test::TempDir dir;
+    std::filesystem::path target = dir / "lddata.txt";
+};
+
+class SafeWriteFailure : public SafeWrite, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(SafeWriteFailure, AFailureAtAnyStepLeavesThePreviousFileWholeAndNoNewFile)
+{
+    test::TempDir::write(target, "old\r\n-1\r\n\r\n");
+    FailingFileSystem fileSystem(GetParam().step);
+    try {
+        writeTextFile(target, "new\r\n", fileSystem);
+        FAIL() << "the write reported success";
+    } catch (const Failure &failure) {
+        std::string expected = GetParam().message;
+        if (expected == "Cannot create file ")
+            expected += target.string();
+        EXPECT_EQ(failure.what(), expected);
+    }
+    EXPECT_EQ(test::TempDir::read(target), "old\r\n-1\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SafeWriteFailure,
+                         testing::Values(FailureCase { "ReadOnlyTarget", Step::MayWrite, "Cannot create file " },
+                                         FailureCase { "NewFileNotCreated", Step::Create, "Cannot create file " },
+                                         FailureCase { "WriteFails", Step::Write, "Stream write error" },
+                                         FailureCase { "FlushFails", Step::Flush, "Stream write error" },
+                                         FailureCase { "ReplaceFails", Step::Replace, "Cannot create file " }),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SafeWrite, WritesTheTextExactlyAndKeepsTheFilesPermissions)
+{
+    test::TempDir::write(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    writeTextFile(target, "a\r\n\x80\r\n", realFileSystem());
+    EXPECT_EQ(test::TempDir::read(target), "a\r\n\x80\r\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
+}
+
+TEST_F(SafeWrite, CreatesAMissingFile)
+{
+    writeTextFile(target, "-1\r\n\r\n", realFileSystem());
+    EXPECT_EQ(test::TempDir::read(target), "-1\r\n\r\n");
+}
+
+TEST_F(SafeWrite, AFolderThatTakesNoFileIsReportedAsCannotCreate)
+{
+    const auto missing = dir / "no such folder" / "lddata.txt";
+    EXPECT_THROW(writeTextFile(missing, "x", realFileSystem()), Failure);
+}
+
+} // namespace
+} // namespace ledora::storage

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/TextFile.h"
+
+#include "TempDir.h"
+#include "ledger/Failure.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ledora::storage {
+namespace {
+
+using testing::ElementsAre;
+
+struct SplitCase
+{
+    const char *name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+class SplitLines : public testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(SplitLines, EndsLinesAtCrLfLoneCrOrLoneLf)
+{
+    EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitLines,
+    testing::Values(SplitCase { "Empty", "", {} }, SplitCase { "CrLf", "a\r\nb\r\n", { "a", "b" } },
+                    SplitCase { "LoneLf", "a\nb\n", { "a", "b" } }, SplitCase { "LoneCr", "a\rb\r", { "a", "b" } },
+                    SplitCase { "LastLineWithoutEnd", "a\r\nb", { "a", "b" } },
+                    SplitCase { "LfThenCrIsTwoEnds", "a\n\rb", { "a", "", "b" } },
+                    SplitCase { "EmptyLastLineIsKept", "-1\r\n\r\n", { "-1", "" } },
+                    SplitCase { "NulEndsTheText", std::string("a\r\nb\0c\r\nd", 10), { "a", "b" } },
+                    SplitCase { "EightBitBytesStay", "Caf\xE9\r\n\x80\x81", { "Caf\xE9", "\x80\x81" } },
+                    SplitCase { "OnlyLineEnds", "\r\n\n\r", { "", "", "" } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(JoinLines, EndsEveryLineWithCrLf)
+{
+    EXPECT_EQ(joinLines({ "a", "", "b" }), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(joinLines({}), "");
+}
+
+TEST(ReadTextLines, FailsWithTheFileNameWhenItCannotBeOpened)
+{
+    test::TempDir dir;
+    try {
+        readTextLines(dir / "lddata.txt", realFileSystem());
+        FAIL();
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.what(), "Cannot open file " + (dir / "lddata.txt").string());
+    }
+    EXPECT_THROW(readTextLines(dir.path(), realFileSystem()), Failure) << "a folder is no file";
+}
+
+TEST(ReadTextLines, ReadsTheWholeFile)
+{
+    test::TempDir dir;
+    test::TempDir::write(dir / "f.txt", "one\r\ntwo\nthree");
+    EXPECT_THAT(readTextLines(dir / "f.txt", realFileSystem()), ElementsAre("one", "two", "three"));
+}
+
+} // namespace
+} // namespace ledora::storage
