@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ledger/FakeClock.h"
+#include "storage/TempDir.h"
+
+#include "storage/FileSystem.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/QtCollation.h"
+#include "ui/StatusPanel.h"
+#include "ui/Unit1.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace ledora::test {
+
+class RecordingDialogs final : public ui::Dialogs
+{
+public:
+    void information(QWidget *, const QString &text) override { informations.append(text); }
+    void error(const QString &text) override
+    {
+        errors.append(text);
+        if (whileErrorShown)
+            whileErrorShown();
+    }
+
+    QStringList informations;
+    QStringList errors;
+    std::function<void()> whileErrorShown;
+};
+
+// The real file system, but files may be made read-only for this user (the tests run as root,
+// for whom every file is writable).
+class TestFileSystem final : public storage::FileSystem
+{
+public:
+    std::optional<std::string> readAll(const std::filesystem::path &path) override
+    {
+        return storage::realFileSystem().readAll(path);
+    }
+    bool exists(const std::filesystem::path &path) override { return storage::realFileSystem().exists(path); }
+    bool mayWrite(const std::filesystem::path &path) override
+    {
+        return !readOnly && storage::realFileSystem().mayWrite(path);
+    }
+    std::unique_ptr<NewFile> create(const std::filesystem::path &path) override
+    {
+        if (noNewFiles || (refusedFolder && path.parent_path() == *refusedFolder))
+            return nullptr;
+        return storage::realFileSystem().create(path);
+    }
+    bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
+    {
+        return storage::realFileSystem().replace(from, to);
+    }
+    void remove(const std::filesystem::path &path) override { storage::realFileSystem().remove(path); }
+
+    bool readOnly = false;
+    bool noNewFiles = false;
+    std::optional<std::filesystem::path> refusedFolder;
+};
+
+// A main window in a working directory of its own, with a fixed clock and regional settings.
+class MainFormTest : public testing::Test
+{
+protected:
+    MainFormTest()
+        : m_previousDirectory(QDir::currentPath())
+    {
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        ui::ErrorBox::setDialogs(&dialogs);
+    }
+    ~MainFormTest() override
+    {
+        form.reset();
+        ui::ErrorBox::setDialogs(nullptr);
+        QDir::setCurrent(m_previousDirectory);
+    }
+
+    void writeDataFile(const std::string &bytes) { TempDir::write(dir / "lddata.txt", bytes); }
+    std::string dataFile() const { return TempDir::read(dir / "lddata.txt"); }
+
+    ui::TMainForm &create()
+    {
+        form = std::make_unique<ui::TMainForm>(ui::TMainForm::Services {
+            clock, settings, collation, dialogs, fileSystem, { std::filesystem::path(), dir / "home" } });
+        return *form;
+    }
+
+    // Ends the window as the shutdown does: hidden, then destroyed, which saves.
+    void destroy() { form.reset(); }
+
+    QString panel(int index) const { return form->panels[static_cast<std::size_t>(index)]->text(); }
+
+    TempDir dir;
+    FakeClock clock { FakeClock::at(2026, 12, 20, 14, 5, 9) };
+    RegionalSettings settings;
+    ui::QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    RecordingDialogs dialogs;
+    TestFileSystem fileSystem;
+    std::unique_ptr<ui::TMainForm> form;
+
+private:
+    QString m_previousDirectory;
+};
+
+} // namespace ledora::test

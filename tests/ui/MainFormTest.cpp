@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainFormFixture.h"
+
+#include "ledger/Failure.h"
+#include "ledger/TaskLine.h"
+#include "ui/StatusPanel.h"
+#include "ui/TaskListView.h"
+
+#include "storage/DataFile.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace ledora::test {
+namespace {
+
+std::string line(const char *number, const char *description, const char *minutes, const char *hours)
+{
+    return MakeListItem(number, description, minutes, hours);
+}
+
+TEST_F(MainFormTest, IsLaidOutWithItsHeaderListAndSevenPanels)
+{
+    writeDataFile("-1\r\n\r\n");
+    auto &window = create();
+    EXPECT_EQ(window.windowTitle(), "Quendral Ledora");
+    EXPECT_EQ(window.size(), QSize(454, 329)) << "until a frame is known, the frame counts as none";
+    EXPECT_EQ(window.minimumSize(), QSize(454, 259));
+    EXPECT_EQ(window.CoolBar1->height(), 59);
+    EXPECT_EQ(window.Label1->text(), " Task#  Description                           Minutes  Hours ");
+    EXPECT_EQ(window.Label1->text().size(), 61);
+    EXPECT_EQ(window.Label1->font().family(), window.ListBox1->font().family());
+    EXPECT_EQ(window.Label1->palette().color(QPalette::Window), QColor(0, 128, 128));
+    EXPECT_EQ(window.StatusBar1->height(), 26);
+    EXPECT_TRUE(window.StatusBar1->isSizeGripEnabled());
+    EXPECT_FALSE(window.editLastUpdate->isVisibleTo(&window));
+    EXPECT_FALSE(window.editLastUpdate->isEnabled());
+
+    const std::array<int, 6> widths { 70, 70, 70, 100, 60, 60 };
+    const QStringList texts { "", "", "", "No Active Task", "0", "0.00" };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(window.panels[static_cast<std::size_t>(i)]->width(), widths[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(panel(i), texts[i]) << i;
+    }
+    EXPECT_EQ(window.panels[3]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(window.panels[4]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(window.panels[3]->border(), ui::StatusPanel::Border::None);
+    EXPECT_EQ(window.panels[0]->border(), ui::StatusPanel::Border::Lowered);
+    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_EQ(window.Timer1->interval(), 1000);
+    EXPECT_TRUE(window.Timer2->isActive());
+    EXPECT_EQ(window.Timer2->interval(), 60000);
+}
+
+TEST_F(MainFormTest, TheListTakesAllHeightTheWindowGainsAndKeepsAtLeastAHundred)
+{
+    writeDataFile("-1\r\n\r\n");
+    auto &window = create();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().size(), QSize(454, 329)) << "the outer size counts the frame";
+    const int listHeight = window.ListBox1->height();
+    window.resize(window.width(), window.height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.ListBox1->height(), listHeight + 100);
+    EXPECT_EQ(window.CoolBar1->height(), 59);
+    window.resize(454, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.ListBox1->height(), 100);
+    EXPECT_EQ(window.frameGeometry().height(), 259);
+}
+
+TEST_F(MainFormTest, AFirstStartWithoutDataFileReportsItAndStartsEmpty)
+{
+    auto &window = create();
+    EXPECT_EQ(dialogs.errors, QStringList { "Cannot open file lddata.txt." });
+    EXPECT_EQ(window.ledger().list().count(), 0u);
+    EXPECT_EQ(panel(3), "No Active Task");
+    EXPECT_TRUE(window.Timer1->isActive()) << "the clock timer runs again after a failed load";
+    destroy();
+    EXPECT_EQ(dataFile(), "-1\r\n\r\n");
+}
+
+TEST_F(MainFormTest, LoadCreditsTheTimeSinceATodaysStampToTheActiveTask)
+{
+    writeDataFile(line("1", "Filing", "10", "0.17") + "\r\n" + line("2", "Design review", "5", "0.08")
+                  + "\r\n1\r\n12/20/26 12:05:09\r\n");
+    auto &window = create();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(GetMinutes(window.ledger().list().GetListItem(1)), "125");
+    EXPECT_EQ(GetHours(window.ledger().list().GetListItem(1)), " 2.08");
+    EXPECT_EQ(panel(3), QString::fromStdString(line("2", "Design review", "", "").substr(0, 38)));
+    EXPECT_EQ(window.panels[3]->border(), ui::StatusPanel::Border::Lowered);
+    EXPECT_EQ(panel(4), "135");
+    EXPECT_EQ(panel(5), "2.25");
+    EXPECT_EQ(window.editLastUpdate->text(), "12/20/26 14:05:09");
+}
+
+TEST_F(MainFormTest, LoadOfAYesterdaysStampCreditsNothing)
+{
+    writeDataFile(line("1", "Filing", "10", "0.17") + "\r\n0\r\n12/19/26 12:05:09\r\n");
+    auto &window = create();
+    EXPECT_EQ(GetMinutes(window.ledger().list().GetListItem(0)), "10");
+    EXPECT_EQ(window.editLastUpdate->text(), "12/20/26 14:05:09");
+}
+
+TEST_F(MainFormTest, TheSaveAtTheEndWritesTheStateByteForByte)
+{
+    writeDataFile(line("2", "b", "5", "0.08") + "\n" + line("1", "a", "0", "0.00") + "\n0\n12/20/26 14:00:09");
+    create();
+    destroy();
+    EXPECT_EQ(dataFile(), line("1", "a", "0", "0.00") + "\r\n" + line("2", "b", "10", "0.17")
+                              + "\r\n1\r\n12/20/26 14:05:09\r\n");
+}
+
+TEST_F(MainFormTest, ASaveDuringTheRunThatFailsKeepsTheFileAndTheList)
+{
+    writeDataFile(line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n");
+    auto &window = create();
+    window.ledger().list().add(line("0", "new", "0", "0.00"));
+    fileSystem.readOnly = true;
+    try {
+        window.Action11Execute();
+        FAIL();
+    } catch (const Failure &failure) {
+        EXPECT_STREQ(failure.what(), "Cannot create file lddata.txt");
+    }
+    EXPECT_EQ(window.ledger().list().count(), 2u);
+    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_EQ(dataFile(), line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n");
+}
+
+TEST_F(MainFormTest, AFailedSaveAtTheEndKeepsTheRunInARescueFile)
+{
+    const std::string old = line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n";
+    writeDataFile(old);
+    auto &window = create();
+    window.ledger().list().add(line("2", "today's work", "90", "1.50"));
+    const std::string expected = storage::dataFileText(window.ledger());
+    fileSystem.readOnly = true;
+    destroy();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file lddata.txt.\n\n")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString((dir / "lddata.txt.unsaved").string())));
+    EXPECT_EQ(dataFile(), old);
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unsaved"), expected);
+}
+
+TEST_F(MainFormTest, ARescueGoesHomeWhenTheWorkingDirectoryTakesNoFile)
+{
+    writeDataFile("-1\r\n\r\n");
+    std::filesystem::create_directory(dir / "home");
+    create();
+    fileSystem.readOnly = true;
+    fileSystem.refusedFolder = std::filesystem::path(); // the working directory, named relatively
+    destroy();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString((dir / "home" / "lddata.txt.unsaved").string())));
+    EXPECT_TRUE(std::filesystem::exists(dir / "home" / "lddata.txt.unsaved"));
+
+    create();
+    fileSystem.refusedFolder.reset();
+    fileSystem.noNewFiles = true;
+    destroy();
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    EXPECT_TRUE(dialogs.errors[1].endsWith("could not be kept in any other file either."));
+}
+
+TEST_F(MainFormTest, StoppingTheClockClearsSelectionStampAndPanel)
+{
+    writeDataFile(line("1", "a", "0", "0.00") + "\r\n0\r\n12/20/26 14:05:09\r\n");
+    auto &window = create();
+    EXPECT_EQ(window.ledger().state(), TaskClock::State::Running);
+    window.Action6Execute();
+    EXPECT_EQ(window.ledger().state(), TaskClock::State::Stopped);
+    EXPECT_EQ(window.editLastUpdate->text(), "");
+    EXPECT_EQ(panel(3), "No Active Task");
+    EXPECT_EQ(window.panels[3]->border(), ui::StatusPanel::Border::None);
+}
+
+TEST_F(MainFormTest, AMinuteTickWithoutActiveTaskChangesNothing)
+{
+    writeDataFile(line("1", "a", "7", "0.12") + "\r\n-1\r\n12/20/26 14:00:00\r\n");
+    auto &window = create();
+    clock.advanceSeconds(60);
+    window.Timer2Timer();
+    EXPECT_EQ(panel(4), "0");
+    EXPECT_EQ(window.editLastUpdate->text(), "12/20/26 14:00:00");
+    EXPECT_EQ(GetMinutes(window.ledger().list().GetListItem(0)), "7");
+}
+
+TEST_F(MainFormTest, TheMinuteTickAccruesAndRecomputesTheTotals)
+{
+    writeDataFile(line("1", "a", "30", "0.50") + "\r\n" + line("2", "b", "45", "0.75") + "\r\n"
+                  + line("3", "c", "15", "0.25") + "\r\n0\r\n\r\n");
+    auto &window = create();
+    clock.advanceSeconds(60);
+    window.Timer2Timer();
+    EXPECT_EQ(panel(4), "91");
+    EXPECT_EQ(panel(5), "1.52");
+}
+
+TEST_F(MainFormTest, TheClockTickShowsTimeWeekdayAndDateInTheUsersSettings)
+{
+    settings.shortDateFormat = "dd.MM.yy";
+    settings.timeSeparator = ".";
+    settings.dayNames[6] = "Sonntag";
+    writeDataFile("-1\r\n\r\n");
+    auto &window = create();
+    window.Timer1Timer();
+    EXPECT_EQ(panel(0), "14.05.09");
+    EXPECT_EQ(panel(1), "Sonntag");
+    EXPECT_EQ(panel(2), "20.12.26");
+}
+
+TEST_F(MainFormTest, TheSameFailureIsNotStackedWhileItsBoxIsOpen)
+{
+    writeDataFile(line("1", "a", "12a", "") + "\r\n-1\r\n\r\n");
+    auto &window = create();
+    window.ledger().list().select(0);
+    window.ledger().stampNow();
+    int ticksInsideTheBox = 0;
+    dialogs.whileErrorShown = [&] {
+        // The modal loop of the open box delivers further minute ticks.
+        if (++ticksInsideTheBox <= 3)
+            ui::guarded([&] { window.Timer2Timer(); });
+    };
+    ui::guarded([&] { window.Timer2Timer(); });
+    EXPECT_EQ(dialogs.errors, QStringList { "'12a' is not a valid integer value." });
+    EXPECT_EQ(ticksInsideTheBox, 1);
+
+    ui::guarded([&] { window.Timer2Timer(); });
+    EXPECT_EQ(dialogs.errors.size(), 2) << "once the box is closed, the failure shows again";
+}
+
+TEST_F(MainFormTest, ReloadDropsWhatWasAddedSinceTheLastSave)
+{
+    writeDataFile(line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n");
+    auto &window = create();
+    window.ledger().list().add(line("2", "b", "0", "0.00"));
+    window.Action10Execute();
+    EXPECT_EQ(window.ledger().list().count(), 1u);
+}
+
+struct ErrorTextCase
+{
+    const char *name;
+    const char *message;
+    const char *shown;
+};
+
+class StandardErrorText : public testing::TestWithParam<ErrorTextCase>
+{
+};
+
+TEST_P(StandardErrorText, AppendsAFullStopAfterCharactersAboveIt)
+{
+    EXPECT_EQ(ui::ErrorBox::text(GetParam().message), QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StandardErrorText,
+    testing::Values(ErrorTextCase { "Letter", "Cannot open file lddata.txt", "Cannot open file lddata.txt." },
+                    ErrorTextCase { "Parenthesis", "List index out of bounds (-1)", "List index out of bounds (-1)" },
+                    ErrorTextCase { "Quote", "'2 ' is not a valid integer value", "'2 ' is not a valid integer value." },
+                    ErrorTextCase { "QuoteLast", "'x'", "'x'" }, ErrorTextCase { "FullStop", "Done.", "Done." },
+                    ErrorTextCase { "Slash", "a/", "a/." }, ErrorTextCase { "Digit", "code 5", "code 5." },
+                    ErrorTextCase { "NonAscii", "Gr\xC3\xB6\xC3\x9F\xC3\xA9", "Gr\xC3\xB6\xC3\x9F\xC3\xA9." }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ledora::test

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainFormFixture.h"
+
+#include "ledger/TaskLine.h"
+#include "ui/TaskListView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace ledora::test {
+namespace {
+
+class TaskListViewTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string text;
+        for (const char *number : { "1", "2", "3" })
+            text += MakeListItem(number, "task", "0", "0.00") + "\r\n";
+        writeDataFile(text + "-1\r\n\r\n");
+        create().show();
+        QCoreApplication::processEvents();
+        spy = std::make_unique<QSignalSpy>(form->ListBox1, &ui::TaskListView::userSelected);
+    }
+
+    QPoint centreOfRow(int row) const
+    {
+        auto *view = form->ListBox1;
+        return view->visualRect(view->model()->index(row, 0)).center();
+    }
+
+    void click(int row) { QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {}, centreOfRow(row)); }
+
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+TEST_F(TaskListViewTest, AClickSelectsTheLineAndStartsItsClock)
+{
+    click(1);
+    EXPECT_EQ(form->ledger().list().selection(), 1);
+    EXPECT_EQ(form->ledger().state(), TaskClock::State::Running);
+    EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_TRUE(panel(3).startsWith(" 2 "));
+}
+
+TEST_F(TaskListViewTest, AClickOnTheSelectedLineRunsTheSelectionAgain)
+{
+    click(0);
+    clock.advanceSeconds(90);
+    click(0);
+    EXPECT_EQ(spy->count(), 2);
+    EXPECT_EQ(GetMinutes(form->ledger().list().GetListItem(0)), "2");
+}
+
+TEST_F(TaskListViewTest, CtrlClickNeverDeselectsAndAClickBelowTheLinesChangesNothing)
+{
+    click(2);
+    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(2));
+    EXPECT_EQ(form->ledger().list().selection(), 2);
+    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {},
+                      QPoint(5, form->ListBox1->viewport()->height() - 2));
+    EXPECT_EQ(form->ledger().list().selection(), 2);
+    EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST_F(TaskListViewTest, TheKeyboardMovesTheSelectionAndRunsIt)
+{
+    click(0);
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(form->ledger().list().selection(), 1);
+    QTest::keyClick(form->ListBox1, Qt::Key_End);
+    EXPECT_EQ(form->ledger().list().selection(), 2);
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(spy->count(), 3) << "no move past the last line, no selection";
+    QTest::keyClick(form->ListBox1, Qt::Key_Up);
+    EXPECT_EQ(form->ledger().list().selection(), 1);
+    EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+TEST_F(TaskListViewTest, ASelectionFromCodeIsShownButRunsNothing)
+{
+    form->ledger().list().select(1);
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(form->ledger().state(), TaskClock::State::Running);
+    EXPECT_EQ(form->editLastUpdate->text(), "") << "the clock's stamp is set only by the selection handler";
+    form->ledger().list().select(-1);
+    EXPECT_TRUE(form->ListBox1->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(TaskListViewTest, AReplacedLineIsRepaintedInPlace)
+{
+    click(0);
+    form->ledger().list().replace(0, MakeListItem("9", "renamed", "5", "0.08"));
+    EXPECT_EQ(form->ListBox1->model()->index(0, 0).data().toString().toStdString(),
+              MakeListItem("9", "renamed", "5", "0.08"));
+    EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 0);
+}
+
+} // namespace
+} // namespace ledora::test

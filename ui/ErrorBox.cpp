@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ErrorBox.h"
+
+#include "Dialogs.h"
+#include "LocalText.h"
+
+#include "ledger/Text.h"
+
+#include <QStringList>
+
+namespace ledora::ui {
+namespace {
+
+Dialogs *dialogs = nullptr;
+QStringList openMessages;
+
+} // namespace
+
+void ErrorBox::setDialogs(Dialogs *newDialogs)
+{
+    dialogs = newDialogs;
+}
+
+QString ErrorBox::text(std::string_view message)
+{
+    QString result = fromLocal8Bit(message);
+    if (lastCharacterCode(message) > '.')
+        result += QLatin1Char('.');
+    return result;
+}
+
+void ErrorBox::show(std::string_view message)
+{
+    const QString shown = text(message);
+    if (!dialogs || openMessages.contains(shown))
+        return;
+    openMessages.append(shown);
+    dialogs->error(shown);
+    openMessages.removeOne(shown);
+}
+
+} // namespace ledora::ui

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+namespace ledora::ui {
+
+class Dialogs;
+
+// The one place where a failure that leaves a handler becomes the standard error box.
+class ErrorBox final
+{
+public:
+    static void setDialogs(Dialogs *dialogs);
+
+    // The box's text: the message, with a full stop appended when its last character's code
+    // is above that of the full stop ("Cannot open file lddata.txt." but "... bounds (-1)").
+    static QString text(std::string_view message);
+
+    // Shows the box and returns when it is closed. While a box with the same message is open
+    // (a minute tick meeting the same failure every minute), the failure is not shown again.
+    static void show(std::string_view message);
+};
+
+// Runs a handler; a failure that leaves it is shown in the standard error box.
+template<typename Handler>
+void guarded(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &failure) {
+        ErrorBox::show(failure.what());
+    }
+}
+
+} // namespace ledora::ui

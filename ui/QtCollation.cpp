@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "QtCollation.h"
+
+#include "LocalText.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace ledora::ui {
+
+QtCollation::QtCollation(const QLocale &locale)
+    : m_collator(locale)
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+int QtCollation::compare(std::string_view a, std::string_view b) const
+{
+    return m_collator.compare(fromLocal8Bit(a), fromLocal8Bit(b));
+}
+
+void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
+{
+    // One sort key per line instead of converting and collating both lines at every comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(lines.size());
+    for (const auto &line : lines)
+        keys.push_back(m_collator.sortKey(fromLocal8Bit(line)));
+
+    order.resize(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+
+    std::vector<std::string> sorted;
+    sorted.reserve(lines.size());
+    for (const std::size_t from : order)
+        sorted.push_back(std::move(lines[from]));
+    lines = std::move(sorted);
+}
+
+} // namespace ledora::ui

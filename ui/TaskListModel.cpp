@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TaskListModel.h"
+
+#include "LocalText.h"
+
+namespace ledora::ui {
+
+TaskListModel::TaskListModel(TaskList &list, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_list(list)
+{
+    m_list.setObserver(this);
+}
+
+TaskListModel::~TaskListModel()
+{
+    m_list.setObserver(nullptr);
+}
+
+int TaskListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_list.count());
+}
+
+QVariant TaskListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    return fromLocal8Bit(m_list.lines()[static_cast<std::size_t>(index.row())]);
+}
+
+void TaskListModel::aboutToInsert(std::size_t index)
+{
+    const int row = static_cast<int>(index);
+    beginInsertRows({}, row, row);
+}
+
+void TaskListModel::inserted()
+{
+    endInsertRows();
+}
+
+void TaskListModel::aboutToRemove(std::size_t index)
+{
+    const int row = static_cast<int>(index);
+    beginRemoveRows({}, row, row);
+}
+
+void TaskListModel::removed()
+{
+    endRemoveRows();
+}
+
+void TaskListModel::changed(std::size_t index)
+{
+    const QModelIndex changedIndex = this->index(static_cast<int>(index));
+    Q_EMIT dataChanged(changedIndex, changedIndex, { Qt::DisplayRole });
+}
+
+void TaskListModel::aboutToReset()
+{
+    beginResetModel();
+}
+
+void TaskListModel::reset()
+{
+    endResetModel();
+}
+
+void TaskListModel::selectionChanged()
+{
+    Q_EMIT listSelectionChanged(m_list.selection());
+}
+
+} // namespace ledora::ui

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Unit1.h"
+
+#include "Dialogs.h"
+#include "ErrorBox.h"
+#include "Fonts.h"
+#include "LocalText.h"
+#include "ProductTitle.h"
+#include "StatusPanel.h"
+#include "TaskListModel.h"
+#include "TaskListView.h"
+
+#include "ledger/Failure.h"
+#include "ledger/StampText.h"
+#include "ledger/TaskLine.h"
+#include "ledger/Text.h"
+#include "storage/DataFile.h"
+#include "storage/TextFile.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledora::ui {
+namespace {
+
+constexpr QSize firstOuterSize(454, 329);
+constexpr QSize minimumOuterSize(454, 259);
+constexpr int coolBarHeight = 59;
+constexpr int headerHeight = 11;
+constexpr int listMinimumHeight = 100;
+constexpr int statusBarHeight = 26;
+constexpr std::size_t activeTaskPanelWidth = 38; // characters of the active line in panel 3
+constexpr int placingTime = 1500; // ms
+
+const QString noActiveTask = QStringLiteral("No Active Task");
+
+// The header's words stand over the task line's fields in the shared monospace font.
+const QString headerText = QStringLiteral(" Task#  Description                           Minutes  Hours ");
+
+} // namespace
+
+LastUpdateField::LastUpdateField(const TaskClock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock)
+{
+    setVisible(false);
+    setEnabled(false);
+}
+
+QString LastUpdateField::text() const
+{
+    return fromLocal8Bit(m_clock.stamp());
+}
+
+TMainForm::TMainForm(Services services)
+    : m_services(std::move(services))
+    , m_ledger(m_services.clock, m_services.settings, m_services.collation)
+{
+    buildLayout();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    hide();
+    FormDestroy();
+}
+
+void TMainForm::buildLayout()
+{
+    setWindowTitle(productTitle());
+    setFont(sansFont());
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+    setPalette(windowPalette);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    CoolBar1 = new QWidget(client);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    CoolBar1->setFixedHeight(coolBarHeight);
+    layout->addWidget(CoolBar1);
+
+    Label1 = new QLabel(headerText, client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(monospaceFont());
+    Label1->setFixedHeight(headerHeight);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->setAutoFillBackground(true);
+    QPalette headerPalette = Label1->palette();
+    headerPalette.setColor(QPalette::Window, QColor(0, 128, 128));
+    headerPalette.setColor(QPalette::WindowText, headerPalette.color(QPalette::HighlightedText));
+    Label1->setPalette(headerPalette);
+    layout->addWidget(Label1);
+
+    m_model = new TaskListModel(m_ledger.list(), this);
+    ListBox1 = new TaskListView(m_model, client);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFont(monospaceFont());
+    ListBox1->setMinimumHeight(listMinimumHeight);
+    layout->addWidget(ListBox1, 1);
+    connect(ListBox1, &TaskListView::userSelected, this, [this](int row) {
+        guarded([&] {
+            m_ledger.list().select(row);
+            ListBox1Click();
+        });
+    });
+
+    editLastUpdate = new LastUpdateField(m_ledger, client);
+    editLastUpdate->setObjectName(QStringLiteral("editLastUpdate"));
+
+    setCentralWidget(client);
+    buildStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer1->start();
+
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(60000);
+    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    Timer2->start();
+
+    setMinimumSize(minimumOuterSize);
+    resize(firstOuterSize);
+}
+
+void TMainForm::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(statusBarHeight);
+    StatusBar1->setSizeGripEnabled(true);
+    using Border = StatusPanel::Border;
+    struct PanelLayout
+    {
+        int width;
+        Qt::Alignment alignment;
+        Border border;
+        QString text;
+    };
+    const std::array<PanelLayout, 7> layouts { {
+        { 70, Qt::AlignHCenter, Border::Lowered, {} },
+        { 70, Qt::AlignHCenter, Border::Lowered, {} },
+        { 70, Qt::AlignHCenter, Border::Lowered, {} },
+        { 100, Qt::AlignHCenter, Border::None, noActiveTask },
+        { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0") },
+        { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0.00") },
+        { 50, Qt::AlignLeft, Border::None, {} },
+    } };
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const auto &layout = layouts[i];
+        panels[i] = new StatusPanel(layout.width, layout.alignment, layout.border, layout.text, StatusBar1);
+        panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        const bool last = i + 1 == layouts.size();
+        if (last) { // the last panel reaches the right edge
+            panels[i]->setMinimumWidth(layout.width);
+            panels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        StatusBar1->addWidget(panels[i], last ? 1 : 0);
+    }
+    setStatusBar(StatusBar1);
+}
+
+void TMainForm::FormCreate()
+{
+    guarded([this] { Action10Execute(); });
+}
+
+void TMainForm::FormDestroy()
+{
+    try {
+        Action11Execute();
+    } catch (const Failure &failure) {
+        // A failed save at the end of a run must not lose the run.
+        std::string message = failure.what();
+        if (lastCharacterCode(message) > '.')
+            message += '.';
+        const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+        if (rescued) {
+            message += "\n\nThe tasks of this run are kept in " + std::filesystem::absolute(*rescued).string()
+                       + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
+        } else {
+            message += "\n\nThe tasks of this run could not be kept in any other file either";
+        }
+        ErrorBox::show(message);
+    } catch (const std::exception &failure) {
+        ErrorBox::show(failure.what());
+    }
+}
+
+void TMainForm::ListBox1Click()
+{
+    m_ledger.startSelectedTask();
+    UpdateTaskTime();
+    UpdateStatusbar();
+}
+
+void TMainForm::UpdateTaskTime()
+{
+    m_ledger.UpdateTaskTime();
+}
+
+void TMainForm::UpdateTotals()
+{
+    const TaskClock::Totals totals = m_ledger.UpdateTotals();
+    panels[4]->setPanelText(fromLocal8Bit(totals.minutes));
+    panels[5]->setPanelText(fromLocal8Bit(totals.hours));
+}
+
+void TMainForm::UpdateAll()
+{
+    if (!m_ledger.list().hasSelection())
+        return;
+    UpdateStatusbar();
+    UpdateTaskTime();
+    UpdateTotals();
+}
+
+void TMainForm::Timer2Timer()
+{
+    UpdateAll();
+}
+
+void TMainForm::Action6Execute()
+{
+    m_ledger.stop();
+    UpdateStatusbar();
+}
+
+void TMainForm::Action10Execute()
+{
+    Timer1->stop();
+    const auto restart = qScopeGuard([this] { Timer1->start(); });
+    storage::takeDataFileLines(storage::readTextLines(storage::dataFileName, m_services.fileSystem), m_ledger);
+    UpdateStatusbar();
+    m_ledger.applyDayRule();
+    UpdateAll();
+}
+
+void TMainForm::Action11Execute()
+{
+    Timer1->stop();
+    // Also after a failed write: a line that a rename left out of place goes back to its
+    // sorted place, and the selection follows it.
+    const auto restore = qScopeGuard([this] {
+        m_ledger.list().sortAnew();
+        Timer1->start();
+    });
+    storage::saveDataFile(storage::dataFileName, m_ledger, m_services.fileSystem);
+}
+
+void TMainForm::Timer1Timer()
+{
+    UpdateTime();
+}
+
+void TMainForm::UpdateTime()
+{
+    const LocalDateTime now = m_services.clock.toLocal(m_services.clock.now());
+    panels[0]->setPanelText(fromLocal8Bit(formatTime(now, m_services.settings)));
+    panels[1]->setPanelText(fromLocal8Bit(weekdayName(now, m_services.settings)));
+    panels[2]->setPanelText(fromLocal8Bit(formatDate(now, m_services.settings)));
+}
+
+void TMainForm::UpdateStatusbar()
+{
+    StatusPanel *panel = panels[3];
+    const TaskList &list = m_ledger.list();
+    if (!list.hasSelection()) {
+        panel->setPanelAlignment(Qt::AlignHCenter);
+        panel->setPanelText(noActiveTask);
+        panel->setBorder(StatusPanel::Border::None);
+        return;
+    }
+    panel->setPanelText(fromLocal8Bit(leftJustified(list.item(list.selection()), activeTaskPanelWidth)));
+    panel->setPanelAlignment(Qt::AlignLeft);
+    panel->setBorder(StatusPanel::Border::Lowered);
+}
+
+void TMainForm::MessageBox(const QString &text)
+{
+    m_services.dialogs.information(this, text);
+}
+
+// Closing is never refused and runs no handler: it asks the message loop to end, and the
+// window stays on screen until the shutdown hides it.
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    QCoreApplication::quit();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    placeOnDesktop();
+    // A window manager that frames the window does so at once; after that the place is the user's.
+    QTimer::singleShot(placingTime, this, [this] { m_placed = true; });
+}
+
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeOnDesktop();
+}
+
+// The outer size and the place at the desktop's centre count the window manager's frame,
+// which is known only once the window has been framed; until then the frame counts as none.
+void TMainForm::placeOnDesktop()
+{
+    if (m_placed || isMaximized() || isMinimized())
+        return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(minimumOuterSize - frame);
+    resize(firstOuterSize - frame);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect desktop = screen->virtualGeometry();
+        move(desktop.left() + std::max(0, (desktop.width() - firstOuterSize.width()) / 2),
+             desktop.top() + std::max(0, (desktop.height() - firstOuterSize.height()) / 2));
+    }
+    m_placed = frame != QSize(0, 0);
+}
+
+} // namespace ledora::ui
