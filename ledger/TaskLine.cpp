@@ -19,16 +19,28 @@ struct TimeFields
 };
 
 // A line of standard width holds minutes and hours in their columns; a grown line holds them
-// as the last two blank-separated words after the description.
+// as the last two blank-separated words after the description. The line is walked once.
 TimeFields timeFields(std::string_view line)
 {
-    std::string_view content = line;
-    while (!content.empty() && content.back() == ' ')
-        content.remove_suffix(1);
-    if (characterCount(content) <= taskLineWidth)
-        return { characters(line, minutesColumn, minutesWidth), characters(line, hoursColumn, hoursWidth) };
+    std::size_t at = 0;
+    std::size_t index = 0;
+    const auto offsetOf = [&](std::size_t character) {
+        for (; index < character && at < line.size(); ++index)
+            at += characterLength(line, at);
+        return at;
+    };
+    const std::size_t descriptionEnd = offsetOf(numberFieldsEnd);
+    const std::size_t minutesBegin = offsetOf(minutesColumn);
+    const std::size_t minutesEnd = offsetOf(minutesColumn + minutesWidth);
+    const std::size_t hoursBegin = offsetOf(hoursColumn);
+    const std::size_t lineEnd = offsetOf(taskLineWidth);
 
-    std::string_view rest = content.substr(byteOffsetOfCharacter(content, numberFieldsEnd));
+    std::string_view rest = line.substr(lineEnd);
+    const bool grown = rest.find_first_not_of(' ') != std::string_view::npos;
+    if (!grown)
+        return { line.substr(minutesBegin, minutesEnd - minutesBegin), line.substr(hoursBegin, lineEnd - hoursBegin) };
+
+    rest = line.substr(descriptionEnd);
     const auto lastWord = [](std::string_view &text) {
         while (!text.empty() && text.back() == ' ')
             text.remove_suffix(1);

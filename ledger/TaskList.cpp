@@ -48,7 +48,8 @@ std::string TaskList::GetListItem(std::int64_t index) const
 
 std::int64_t TaskList::GetAccrued(std::int64_t index) const
 {
-    const std::string minutes(trimmed(GetMinutes(GetListItem(index))));
+    // Filling the item with blanks would change nothing of its minutes field.
+    const std::string minutes(trimmed(GetMinutes(item(index))));
     if (minutes.empty())
         return 0;
     const auto value = parseInt64(minutes);

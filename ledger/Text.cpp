@@ -39,7 +39,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t at)
 
 } // namespace
 
-std::size_t characterLength(std::string_view text, std::size_t at)
+std::size_t multibyteCharacterLength(std::string_view text, std::size_t at)
 {
     const std::size_t length = sequenceLength(text, at);
     return length == 0 ? 1 : length;

@@ -12,8 +12,13 @@ namespace ledora {
 // sequence is a character of its own. Bytes are never changed, and nothing is cut inside
 // a character, so text in a single-byte code page passes through byte for byte.
 
+std::size_t multibyteCharacterLength(std::string_view text, std::size_t at);
+
 // Length in bytes of the character that starts at text[at].
-std::size_t characterLength(std::string_view text, std::size_t at);
+inline std::size_t characterLength(std::string_view text, std::size_t at)
+{
+    return static_cast<unsigned char>(text[at]) < 0x80 ? 1 : multibyteCharacterLength(text, at);
+}
 
 std::size_t characterCount(std::string_view text);
 

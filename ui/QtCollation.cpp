@@ -21,14 +21,25 @@ int QtCollation::compare(std::string_view a, std::string_view b) const
 
 void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
 {
-    // One sort key per line instead of converting and collating both lines at every comparison.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(lines.size());
+    std::vector<QString> texts;
+    texts.reserve(lines.size());
     for (const auto &line : lines)
-        keys.push_back(m_collator.sortKey(fromLocal8Bit(line)));
-
+        texts.push_back(fromLocal8Bit(line));
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
+
+    // A file the system wrote is in order already: one comparison per line tells.
+    const auto outOfOrder = std::adjacent_find(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
+        return m_collator.compare(a, b) > 0;
+    });
+    if (outOfOrder == texts.end())
+        return;
+
+    // One sort key per line instead of collating both lines at every comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const auto &text : texts)
+        keys.push_back(m_collator.sortKey(text));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
 
     std::vector<std::string> sorted;

@@ -6,7 +6,7 @@
 #include "Fonts.h"
 #include "LocalText.h"
 #include "ProductTitle.h"
-#include "StatusPanel.h"
+#include "StatusBar.h"
 #include "TaskListModel.h"
 #include "TaskListView.h"
 
@@ -18,15 +18,16 @@
 #include "storage/TextFile.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledora::ui {
 namespace {
@@ -39,6 +40,7 @@ constexpr int listMinimumHeight = 100;
 constexpr int statusBarHeight = 26;
 constexpr std::size_t activeTaskPanelWidth = 38; // characters of the active line in panel 3
 constexpr int placingTime = 1500; // ms
+constexpr int placingPoll = 20; // ms
 
 const QString noActiveTask = QStringLiteral("No Active Task");
 
@@ -121,7 +123,7 @@ void TMainForm::buildLayout()
     editLastUpdate->setObjectName(QStringLiteral("editLastUpdate"));
 
     setCentralWidget(client);
-    buildStatusBar();
+    buildStatusBar(layout);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -137,41 +139,22 @@ void TMainForm::buildLayout()
     resize(firstOuterSize);
 }
 
-void TMainForm::buildStatusBar()
+void TMainForm::buildStatusBar(QLayout *layout)
 {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(statusBarHeight);
-    StatusBar1->setSizeGripEnabled(true);
     using Border = StatusPanel::Border;
-    struct PanelLayout
-    {
-        int width;
-        Qt::Alignment alignment;
-        Border border;
-        QString text;
-    };
-    const std::array<PanelLayout, 7> layouts { {
-        { 70, Qt::AlignHCenter, Border::Lowered, {} },
-        { 70, Qt::AlignHCenter, Border::Lowered, {} },
-        { 70, Qt::AlignHCenter, Border::Lowered, {} },
-        { 100, Qt::AlignHCenter, Border::None, noActiveTask },
-        { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0") },
-        { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0.00") },
-        { 50, Qt::AlignLeft, Border::None, {} },
-    } };
-    for (std::size_t i = 0; i < layouts.size(); ++i) {
-        const auto &layout = layouts[i];
-        panels[i] = new StatusPanel(layout.width, layout.alignment, layout.border, layout.text, StatusBar1);
-        panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        const bool last = i + 1 == layouts.size();
-        if (last) { // the last panel reaches the right edge
-            panels[i]->setMinimumWidth(layout.width);
-            panels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-        StatusBar1->addWidget(panels[i], last ? 1 : 0);
-    }
-    setStatusBar(StatusBar1);
+    StatusBar1 = new StatusBar(statusBarHeight,
+                               {
+                                   { 70, Qt::AlignHCenter, Border::Lowered, {} },
+                                   { 70, Qt::AlignHCenter, Border::Lowered, {} },
+                                   { 70, Qt::AlignHCenter, Border::Lowered, {} },
+                                   { 100, Qt::AlignHCenter, Border::None, noActiveTask },
+                                   { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0") },
+                                   { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0.00") },
+                                   { 50, Qt::AlignLeft, Border::None, {} },
+                               },
+                               centralWidget());
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    layout->addWidget(StatusBar1);
 }
 
 void TMainForm::FormCreate()
@@ -216,8 +199,8 @@ void TMainForm::UpdateTaskTime()
 void TMainForm::UpdateTotals()
 {
     const TaskClock::Totals totals = m_ledger.UpdateTotals();
-    panels[4]->setPanelText(fromLocal8Bit(totals.minutes));
-    panels[5]->setPanelText(fromLocal8Bit(totals.hours));
+    StatusBar1->panel(4)->setPanelText(fromLocal8Bit(totals.minutes));
+    StatusBar1->panel(5)->setPanelText(fromLocal8Bit(totals.hours));
 }
 
 void TMainForm::UpdateAll()
@@ -270,14 +253,14 @@ void TMainForm::Timer1Timer()
 void TMainForm::UpdateTime()
 {
     const LocalDateTime now = m_services.clock.toLocal(m_services.clock.now());
-    panels[0]->setPanelText(fromLocal8Bit(formatTime(now, m_services.settings)));
-    panels[1]->setPanelText(fromLocal8Bit(weekdayName(now, m_services.settings)));
-    panels[2]->setPanelText(fromLocal8Bit(formatDate(now, m_services.settings)));
+    StatusBar1->panel(0)->setPanelText(fromLocal8Bit(formatTime(now, m_services.settings)));
+    StatusBar1->panel(1)->setPanelText(fromLocal8Bit(weekdayName(now, m_services.settings)));
+    StatusBar1->panel(2)->setPanelText(fromLocal8Bit(formatDate(now, m_services.settings)));
 }
 
 void TMainForm::UpdateStatusbar()
 {
-    StatusPanel *panel = panels[3];
+    StatusPanel *panel = StatusBar1->panel(3);
     const TaskList &list = m_ledger.list();
     if (!list.hasSelection()) {
         panel->setPanelAlignment(Qt::AlignHCenter);
@@ -306,15 +289,21 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (m_placed)
+        return;
+    // The window manager tells the frame soon after the window is shown, without an event to
+    // the window; after that time the place is the user's.
     placeOnDesktop();
-    // A window manager that frames the window does so at once; after that the place is the user's.
-    QTimer::singleShot(placingTime, this, [this] { m_placed = true; });
-}
-
-void TMainForm::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    placeOnDesktop();
+    auto *watch = new QTimer(this);
+    watch->setInterval(placingPoll);
+    connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(placingTime)] {
+        placeOnDesktop();
+        if (m_placed || deadline.hasExpired()) {
+            m_placed = true;
+            watch->deleteLater();
+        }
+    });
+    watch->start();
 }
 
 // The outer size and the place at the desktop's centre count the window manager's frame,

@@ -18,7 +18,7 @@
 #include <vector>
 
 class QLabel;
-class QStatusBar;
+class QLayout;
 class QTimer;
 
 namespace ledora {
@@ -29,6 +29,7 @@ class FileSystem;
 namespace ui {
 
 class Dialogs;
+class StatusBar;
 class StatusPanel;
 class TaskListModel;
 class TaskListView;
@@ -98,19 +99,17 @@ public:
     QLabel *Label1 = nullptr;
     TaskListView *ListBox1 = nullptr;
     LastUpdateField *editLastUpdate = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    std::array<StatusPanel *, 7> panels {};
+    StatusBar *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
     void buildLayout();
-    void buildStatusBar();
+    void buildStatusBar(QLayout *layout);
     void placeOnDesktop();
 
     Services m_services;

@@ -8,7 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/QtCollation.h"
-#include "ui/StatusPanel.h"
+#include "ui/StatusBar.h"
 #include "ui/Unit1.h"
 
 #include <QDir>
@@ -98,7 +98,7 @@ protected:
     // Ends the window as the shutdown does: hidden, then destroyed, which saves.
     void destroy() { form.reset(); }
 
-    QString panel(int index) const { return form->panels[static_cast<std::size_t>(index)]->text(); }
+    QString panel(int index) const { return form->StatusBar1->panel(static_cast<std::size_t>(index))->text(); }
 
     TempDir dir;
     FakeClock clock { FakeClock::at(2026, 12, 20, 14, 5, 9) };

@@ -3,7 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
-#include "ui/StatusPanel.h"
+#include "ui/StatusBar.h"
 #include "ui/TaskListView.h"
 
 #include "storage/DataFile.h"
@@ -34,20 +34,26 @@ TEST_F(MainFormTest, IsLaidOutWithItsHeaderListAndSevenPanels)
     EXPECT_EQ(window.Label1->font().family(), window.ListBox1->font().family());
     EXPECT_EQ(window.Label1->palette().color(QPalette::Window), QColor(0, 128, 128));
     EXPECT_EQ(window.StatusBar1->height(), 26);
-    EXPECT_TRUE(window.StatusBar1->isSizeGripEnabled());
+    EXPECT_TRUE(window.StatusBar1->sizeGrip());
     EXPECT_FALSE(window.editLastUpdate->isVisibleTo(&window));
     EXPECT_FALSE(window.editLastUpdate->isEnabled());
 
-    const std::array<int, 6> widths { 70, 70, 70, 100, 60, 60 };
-    const QStringList texts { "", "", "", "No Active Task", "0", "0.00" };
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(window.panels[static_cast<std::size_t>(i)]->width(), widths[static_cast<std::size_t>(i)]) << i;
-        EXPECT_EQ(panel(i), texts[i]) << i;
+    window.show();
+    QCoreApplication::processEvents();
+    const std::array<int, 7> lefts { 0, 70, 140, 210, 310, 370, 430 };
+    const QStringList texts { "", "", "", "No Active Task", "0", "0.00", "" };
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+        EXPECT_EQ(window.StatusBar1->panel(i)->x(), lefts[i]) << i;
+        EXPECT_EQ(panel(static_cast<int>(i)), texts[static_cast<qsizetype>(i)]) << i;
     }
-    EXPECT_EQ(window.panels[3]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(window.panels[4]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(window.panels[3]->border(), ui::StatusPanel::Border::None);
-    EXPECT_EQ(window.panels[0]->border(), ui::StatusPanel::Border::Lowered);
+    window.resize(800, 329);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.StatusBar1->panel(6)->geometry().right(), window.StatusBar1->width() - 3)
+        << "the last panel reaches the right edge";
+    EXPECT_EQ(window.StatusBar1->panel(3)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(window.StatusBar1->panel(4)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(window.StatusBar1->panel(3)->border(), ui::StatusPanel::Border::None);
+    EXPECT_EQ(window.StatusBar1->panel(0)->border(), ui::StatusPanel::Border::Lowered);
     EXPECT_TRUE(window.Timer1->isActive());
     EXPECT_EQ(window.Timer1->interval(), 1000);
     EXPECT_TRUE(window.Timer2->isActive());
@@ -92,7 +98,7 @@ TEST_F(MainFormTest, LoadCreditsTheTimeSinceATodaysStampToTheActiveTask)
     EXPECT_EQ(GetMinutes(window.ledger().list().GetListItem(1)), "125");
     EXPECT_EQ(GetHours(window.ledger().list().GetListItem(1)), " 2.08");
     EXPECT_EQ(panel(3), QString::fromStdString(line("2", "Design review", "", "").substr(0, 38)));
-    EXPECT_EQ(window.panels[3]->border(), ui::StatusPanel::Border::Lowered);
+    EXPECT_EQ(window.StatusBar1->panel(3)->border(), ui::StatusPanel::Border::Lowered);
     EXPECT_EQ(panel(4), "135");
     EXPECT_EQ(panel(5), "2.25");
     EXPECT_EQ(window.editLastUpdate->text(), "12/20/26 14:05:09");
@@ -177,7 +183,7 @@ TEST_F(MainFormTest, StoppingTheClockClearsSelectionStampAndPanel)
     EXPECT_EQ(window.ledger().state(), TaskClock::State::Stopped);
     EXPECT_EQ(window.editLastUpdate->text(), "");
     EXPECT_EQ(panel(3), "No Active Task");
-    EXPECT_EQ(window.panels[3]->border(), ui::StatusPanel::Border::None);
+    EXPECT_EQ(window.StatusBar1->panel(3)->border(), ui::StatusPanel::Border::None);
 }
 
 TEST_F(MainFormTest, AMinuteTickWithoutActiveTaskChangesNothing)

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's entry: the single-instance test and hand-over, the order of start-up,
+// the message loop and the shutdown. No command-line argument is read and the exit code is 0.
+
+#include "app/ActiveWindowTracker.h"
+#include "app/ShutdownSignals.h"
+#include "app/StartUp.h"
+
+#include "storage/FileSystem.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/QtCollation.h"
+#include "ui/QtRegionalSettings.h"
+#include "ui/SystemClock.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <memory>
+
+namespace {
+
+// The last net for a failure that leaves an event handler the handlers' own guard does not cover.
+class LedoraApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &failure) {
+            ledora::ui::ErrorBox::show(failure.what());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int, char **argv)
+{
+    using namespace ledora;
+
+    // On a Wayland desktop the program runs through XWayland unless the user chose a platform,
+    // since the single-instance test works on the X11 windows of the desktop.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // The toolkit is handed the program's name only, none of its own arguments.
+    int qtArgc = 1;
+    char *qtArgv[] = { argv[0], nullptr };
+    LedoraApplication application(qtArgc, qtArgv);
+    // Closing a box shown before the main window must not end the run; the main window's
+    // close ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    app::DesktopClaim desktop(argv[0]);
+    if (!desktop.claim())
+        return 0;
+    app::ActiveWindowTracker tracker(desktop.applicationWindow());
+    app::ShutdownSignals shutdownSignals;
+
+    ui::QtDialogs dialogs;
+    ui::ErrorBox::setDialogs(&dialogs);
+    const ui::SystemClock clock;
+    const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());
+    const ui::QtCollation collation(QLocale::system());
+
+    // Creating the main window loads the data file; a failure is shown before any window is.
+    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services {
+        clock, settings, collation, dialogs, storage::realFileSystem(),
+        { std::filesystem::path(), std::filesystem::path(QDir::homePath().toStdString()) } });
+
+    mainForm->show();
+    QApplication::exec();
+
+    // Shutdown: every window is hidden, then destroyed in the reverse order of creation;
+    // destroying the main window saves the data file.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    mainForm.reset();
+    return 0;
+}
