@@ -71,9 +71,9 @@ int main(int, char **argv)
     const ui::QtCollation collation(QLocale::system());
 
     // Creating the main window loads the data file; a failure is shown before any window is.
-    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services {
-        clock, settings, collation, dialogs, storage::realFileSystem(),
-        { std::filesystem::path(), std::filesystem::path(QDir::homePath().toStdString()) } });
+    auto mainForm = std::make_unique<ui::TMainForm>(
+        ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(),
+            { std::filesystem::path(), std::filesystem::path(QDir::homePath().toStdString()) } });
 
     mainForm->show();
     QApplication::exec();

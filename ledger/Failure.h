@@ -13,8 +13,7 @@ class Failure final : public std::runtime_error
 public:
     explicit Failure(const std::string &message)
         : std::runtime_error(message)
-    {
-    }
+    { }
 };
 
 Failure invalidInteger(std::string_view text);

@@ -51,7 +51,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text, std::int64_t min
     }
     if (!negative && magnitude == limit)
         return std::nullopt;
-    const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    const std::int64_t value
+        = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     if (value < min || value > max)
         return std::nullopt;
     return value;

@@ -18,11 +18,11 @@ struct RegionalSettings
     std::string decimalSeparator = ".";
     // Full day names, stand-alone form, Monday first.
     std::array<std::string, 7> dayNames { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
-                                          "Sunday" };
-    std::array<std::string, 12> monthNames { "January", "February", "March", "April", "May", "June", "July",
-                                             "August", "September", "October", "November", "December" };
-    std::array<std::string, 12> shortMonthNames { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+        "Sunday" };
+    std::array<std::string, 12> monthNames { "January", "February", "March", "April", "May", "June", "July", "August",
+        "September", "October", "November", "December" };
+    std::array<std::string, 12> shortMonthNames { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+        "Nov", "Dec" };
     // Short day names (for "ddd"), Monday first.
     std::array<std::string, 7> shortDayNames { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
 };

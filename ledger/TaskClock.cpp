@@ -14,8 +14,7 @@ TaskClock::TaskClock(const Clock &clock, const RegionalSettings &settings, const
     : m_clock(clock)
     , m_settings(settings)
     , m_list(collation)
-{
-}
+{ }
 
 TaskClock::State TaskClock::state() const
 {
@@ -82,8 +81,9 @@ void TaskClock::UpdateTaskTime()
         throw invalidInteger(GetMinutes(line));
 
     stampNow();
-    m_list.replace(active, MakeListItem(GetTaskNum(line), GetTaskName(line), decimalText(minutesOf(total)),
-                                        hoursText(*hundredths, m_settings.decimalSeparator)));
+    m_list.replace(active,
+        MakeListItem(GetTaskNum(line), GetTaskName(line), decimalText(minutesOf(total)),
+            hoursText(*hundredths, m_settings.decimalSeparator)));
 }
 
 TaskClock::Totals TaskClock::UpdateTotals() const

@@ -57,8 +57,8 @@ TimeFields timeFields(std::string_view line)
 
 } // namespace
 
-std::string MakeListItem(std::string_view taskNumber, std::string_view description, std::string_view minutes,
-                         std::string_view hours)
+std::string MakeListItem(
+    std::string_view taskNumber, std::string_view description, std::string_view minutes, std::string_view hours)
 {
     std::string line = " ";
     line += leftJustified(taskNumber, taskNumberWidth);

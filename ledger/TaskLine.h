@@ -23,8 +23,8 @@ inline constexpr std::size_t descriptionWidth = 38;
 inline constexpr std::size_t minutesWidth = 4;
 inline constexpr std::size_t hoursWidth = 5;
 
-std::string MakeListItem(std::string_view taskNumber, std::string_view description, std::string_view minutes,
-                         std::string_view hours);
+std::string MakeListItem(
+    std::string_view taskNumber, std::string_view description, std::string_view minutes, std::string_view hours);
 
 // A list item as the field readers take it: filled with blanks to 71 characters. A longer
 // item is kept whole, since a grown line carries its minutes and hours beyond column 71.

@@ -15,8 +15,8 @@ void Collation::sortStably(std::vector<std::string> &lines, std::vector<std::siz
 {
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return compare(lines[a], lines[b]) < 0; });
+    std::stable_sort(
+        order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(lines[a], lines[b]) < 0; });
     std::vector<std::string> sorted;
     sorted.reserve(lines.size());
     for (const std::size_t from : order)
@@ -26,8 +26,7 @@ void Collation::sortStably(std::vector<std::string> &lines, std::vector<std::siz
 
 TaskList::TaskList(const Collation &collation)
     : m_collation(collation)
-{
-}
+{ }
 
 void TaskList::checkIndex(std::int64_t index) const
 {
@@ -60,9 +59,8 @@ std::int64_t TaskList::GetAccrued(std::int64_t index) const
 
 std::size_t TaskList::add(std::string line)
 {
-    const auto place = std::upper_bound(m_lines.begin(), m_lines.end(), line, [&](const std::string &a, const std::string &b) {
-        return m_collation.compare(a, b) < 0;
-    });
+    const auto place = std::upper_bound(m_lines.begin(), m_lines.end(), line,
+        [&](const std::string &a, const std::string &b) { return m_collation.compare(a, b) < 0; });
     const auto index = static_cast<std::size_t>(place - m_lines.begin());
     if (m_observer)
         m_observer->aboutToInsert(index);

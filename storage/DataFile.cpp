@@ -45,9 +45,8 @@ void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, Fil
     writeTextFile(path, dataFileText(clock), fileSystem);
 }
 
-std::optional<std::filesystem::path> saveRescueFile(const TaskClock &clock,
-                                                    const std::vector<std::filesystem::path> &folders,
-                                                    FileSystem &fileSystem)
+std::optional<std::filesystem::path> saveRescueFile(
+    const TaskClock &clock, const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem)
 {
     const std::string text = dataFileText(clock);
     for (const auto &folder : folders) {

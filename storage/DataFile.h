@@ -33,8 +33,7 @@ void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, Fil
 
 // Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
 // folder that takes it. Returns the file written, or nothing when no folder took it.
-std::optional<std::filesystem::path> saveRescueFile(const TaskClock &clock,
-                                                    const std::vector<std::filesystem::path> &folders,
-                                                    FileSystem &fileSystem);
+std::optional<std::filesystem::path> saveRescueFile(
+    const TaskClock &clock, const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem);
 
 } // namespace ledora::storage

@@ -43,8 +43,7 @@ class RealNewFile final : public FileSystem::NewFile
 public:
     explicit RealNewFile(std::FILE *file)
         : m_file(file)
-    {
-    }
+    { }
     ~RealNewFile() override
     {
         if (m_file)

@@ -25,8 +25,7 @@ public:
 };
 
 // Runs a handler; a failure that leaves it is shown in the standard error box.
-template<typename Handler>
-void guarded(Handler &&handler)
+template<typename Handler> void guarded(Handler &&handler)
 {
     try {
         handler();

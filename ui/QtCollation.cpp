@@ -29,9 +29,8 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
     std::iota(order.begin(), order.end(), std::size_t { 0 });
 
     // A file the system wrote is in order already: one comparison per line tells.
-    const auto outOfOrder = std::adjacent_find(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
-        return m_collator.compare(a, b) > 0;
-    });
+    const auto outOfOrder = std::adjacent_find(
+        texts.begin(), texts.end(), [&](const QString &a, const QString &b) { return m_collator.compare(a, b) > 0; });
     if (outOfOrder == texts.end())
         return;
 
@@ -40,7 +39,8 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
     keys.reserve(texts.size());
     for (const auto &text : texts)
         keys.push_back(m_collator.sortKey(text));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::stable_sort(
+        order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
 
     std::vector<std::string> sorted;
     sorted.reserve(lines.size());

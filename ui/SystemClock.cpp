@@ -22,7 +22,7 @@ LocalDateTime SystemClock::toLocal(Moment moment) const
 Moment SystemClock::fromLocal(const LocalDateTime &local) const
 {
     const QDateTime wall(QDate(local.year, local.month, local.day),
-                         QTime(local.hour, local.minute, local.second, local.millisecond), Qt::LocalTime);
+        QTime(local.hour, local.minute, local.second, local.millisecond), Qt::LocalTime);
     const Moment moment = wall.toMSecsSinceEpoch();
     // Of a local time that occurs twice, take the first moment.
     constexpr Moment hour = 3600 * 1000;

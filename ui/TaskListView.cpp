@@ -18,8 +18,7 @@ TaskListView::TaskListView(TaskListModel *model, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
     connect(model, &TaskListModel::listSelectionChanged, this, &TaskListView::showSelection);
-    connect(model, &QAbstractItemModel::modelReset, this,
-            [this] { showSelection(m_model->list().selection()); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { showSelection(m_model->list().selection()); });
 }
 
 int TaskListView::selectedRow() const
@@ -60,14 +59,10 @@ void TaskListView::mouseMoveEvent(QMouseEvent *event)
         Q_EMIT userSelected(index.row());
 }
 
-void TaskListView::mouseReleaseEvent(QMouseEvent *)
-{
-}
+void TaskListView::mouseReleaseEvent(QMouseEvent *) { }
 
 // The second press of a double click selects nothing new.
-void TaskListView::mouseDoubleClickEvent(QMouseEvent *)
-{
-}
+void TaskListView::mouseDoubleClickEvent(QMouseEvent *) { }
 
 void TaskListView::keyPressEvent(QKeyEvent *event)
 {

@@ -143,16 +143,16 @@ void TMainForm::buildStatusBar(QLayout *layout)
 {
     using Border = StatusPanel::Border;
     StatusBar1 = new StatusBar(statusBarHeight,
-                               {
-                                   { 70, Qt::AlignHCenter, Border::Lowered, {} },
-                                   { 70, Qt::AlignHCenter, Border::Lowered, {} },
-                                   { 70, Qt::AlignHCenter, Border::Lowered, {} },
-                                   { 100, Qt::AlignHCenter, Border::None, noActiveTask },
-                                   { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0") },
-                                   { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0.00") },
-                                   { 50, Qt::AlignLeft, Border::None, {} },
-                               },
-                               centralWidget());
+        {
+            { 70, Qt::AlignHCenter, Border::Lowered, {} },
+            { 70, Qt::AlignHCenter, Border::Lowered, {} },
+            { 70, Qt::AlignHCenter, Border::Lowered, {} },
+            { 100, Qt::AlignHCenter, Border::None, noActiveTask },
+            { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0") },
+            { 60, Qt::AlignRight, Border::Lowered, QStringLiteral("0.00") },
+            { 50, Qt::AlignLeft, Border::None, {} },
+        },
+        centralWidget());
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(StatusBar1);
 }
@@ -174,7 +174,7 @@ void TMainForm::FormDestroy()
         const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + std::filesystem::absolute(*rescued).string()
-                       + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
+                + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
         } else {
             message += "\n\nThe tasks of this run could not be kept in any other file either";
         }
@@ -319,7 +319,7 @@ void TMainForm::placeOnDesktop()
     if (screen) {
         const QRect desktop = screen->virtualGeometry();
         move(desktop.left() + std::max(0, (desktop.width() - firstOuterSize.width()) / 2),
-             desktop.top() + std::max(0, (desktop.height() - firstOuterSize.height()) / 2));
+            desktop.top() + std::max(0, (desktop.height() - firstOuterSize.height()) / 2));
     }
     m_placed = frame != QSize(0, 0);
 }

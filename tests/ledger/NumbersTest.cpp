@@ -39,18 +39,17 @@ TEST_P(SecondsToTexts, RoundMinutesHalfAwayAndHoursInTwoSteps)
     EXPECT_EQ(hoursText(*hundredths, "."), GetParam().hours);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seconds, SecondsToTexts,
+INSTANTIATE_TEST_SUITE_P(Seconds, SecondsToTexts,
     testing::Values(AccrualCase { "Nothing", 0, 0, "0.00" }, AccrualCase { "TwoAndAHalfMinutes", 150, 3, "0.04" },
-                    AccrualCase { "EighteenSeconds", 18, 0, "0.01" }, AccrualCase { "SeventeenSeconds", 17, 0, "0.00" },
-                    AccrualCase { "JustUnderHalfMinute", 29, 0, "0.01" }, AccrualCase { "HalfMinute", 30, 1, "0.01" },
-                    AccrualCase { "NegativeHalfAway", -5 * 60 + 30, -5, "-0.08" },
-                    AccrualCase { "NegativeFortyFive", -5 * 60 + 45, -4, "-0.07" },
-                    AccrualCase { "NinetyMinutes", 5400, 90, "1.50" }, AccrualCase { "TwoHours", 7200, 120, "2.00" },
-                    AccrualCase { "BeyondTheField", 12345 * 60, 12345, "205.75" },
-                    AccrualCase { "NegativeBeyondTheField", -1000 * 60, -1000, "-16.67" },
-                    // 0.0050 hours exactly after the first step rounds up; 0.00499 does not.
-                    AccrualCase { "TenThousandthsHalf", 18, 0, "0.01" }, AccrualCase { "TinyNegative", -17, 0, "0.00" }),
+        AccrualCase { "EighteenSeconds", 18, 0, "0.01" }, AccrualCase { "SeventeenSeconds", 17, 0, "0.00" },
+        AccrualCase { "JustUnderHalfMinute", 29, 0, "0.01" }, AccrualCase { "HalfMinute", 30, 1, "0.01" },
+        AccrualCase { "NegativeHalfAway", -5 * 60 + 30, -5, "-0.08" },
+        AccrualCase { "NegativeFortyFive", -5 * 60 + 45, -4, "-0.07" },
+        AccrualCase { "NinetyMinutes", 5400, 90, "1.50" }, AccrualCase { "TwoHours", 7200, 120, "2.00" },
+        AccrualCase { "BeyondTheField", 12345 * 60, 12345, "205.75" },
+        AccrualCase { "NegativeBeyondTheField", -1000 * 60, -1000, "-16.67" },
+        // 0.0050 hours exactly after the first step rounds up; 0.00499 does not.
+        AccrualCase { "TenThousandthsHalf", 18, 0, "0.01" }, AccrualCase { "TinyNegative", -17, 0, "0.00" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TotalHours, AreExactHundredthsAtAnySize)

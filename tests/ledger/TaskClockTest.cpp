@@ -46,14 +46,11 @@ protected:
     }
 
     std::string minutes(int index) const { return GetMinutes(ledger.list().GetListItem(index)); }
-    std::string hours(int index) const
-    {
-        return std::string(trimmedHours(GetHours(ledger.list().GetListItem(index))));
-    }
+    std::string hours(int index) const { return std::string(trimmedHours(GetHours(ledger.list().GetListItem(index)))); }
     static std::string_view trimmedHours(const std::string &text)
     {
-        return std::string_view(text).substr(text.find_first_not_of(' ') == std::string::npos ? text.size()
-                                                                                             : text.find_first_not_of(' '));
+        return std::string_view(text).substr(
+            text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
     }
     std::string stampOf(Moment moment) const { return formatStamp(clock.toLocal(moment), settings); }
 

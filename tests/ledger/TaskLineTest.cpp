@@ -40,26 +40,31 @@ TEST_P(BuildLine, CutsTextsToTheirFieldsAndKeepsNumbersWhole)
     EXPECT_EQ(MakeListItem(row.number, row.description, row.minutes, row.hours), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, BuildLine,
+INSTANTIATE_TEST_SUITE_P(Lines, BuildLine,
     testing::Values(
         BuildCase { "LongNumberKeepsSix", "1234567", "", "0", "0.00", " 123456 " + blanks(38) + "     0   0.00" },
         BuildCase { "LongDescriptionKeeps38", "1", std::string(40, 'd'), "0", "0.00",
-                    " 1      " + std::string(38, 'd') + "     0   0.00" },
+            " 1      " + std::string(38, 'd') + "     0   0.00" },
         BuildCase { "LeadingBlankStays", " 7", "x", "0", "0.00", "  7     x" + blanks(37) + "     0   0.00" },
         BuildCase { "WideMinutesGrowTheLine", "42", "Filing", "12345", "205.75",
-                    " 42     Filing" + blanks(32) + "  12345  205.75" },
+            " 42     Filing" + blanks(32) + "  12345  205.75" },
         BuildCase { "NegativeBeyondTheField", "1", "", "-1000", "-16.67", " 1      " + blanks(38) + "  -1000  -16.67" },
-        BuildCase { "MultibyteCountsAsOne", "\xC3\x84" "1", "Caf\xC3\xA9", "5", "0.08",
-                    " \xC3\x84" "1     Caf\xC3\xA9" + blanks(34) + "     5   0.08" }),
+        BuildCase { "MultibyteCountsAsOne",
+            "\xC3\x84"
+            "1",
+            "Caf\xC3\xA9", "5", "0.08",
+            " \xC3\x84"
+            "1     Caf\xC3\xA9"
+                + blanks(34) + "     5   0.08" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MakeListItem, NeverCutsInsideACharacter)
 {
-    const std::string line = MakeListItem("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
-                                          "", "0", "0.00");
+    const std::string line = MakeListItem(
+        "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "", "0", "0.00");
     EXPECT_EQ(characterCount(line), taskLineWidth);
-    EXPECT_EQ(GetTaskNum(paddedListItem(line)), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(
+        GetTaskNum(paddedListItem(line)), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
 }
 
 TEST(FieldReaders, ReadFullWidthFieldsOfAPaddedLine)
@@ -105,18 +110,17 @@ TEST_P(FieldRoundTrip, ReadingAndRebuildingGivesTheSameLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, FieldRoundTrip,
-                         testing::Values(RoundTripCase { "Standard", "42", "Filing", "75", "1.25" },
-                                         RoundTripCase { "Zero", "A100", "Design review", "0", "0.00" },
-                                         RoundTripCase { "MaxFitting", "1", "x", "9999", "99.99" },
-                                         RoundTripCase { "MinFitting", "1", "x", "-999", "-9.99" },
-                                         RoundTripCase { "WideMinutes", "1", "x", "12345", "205.75" },
-                                         RoundTripCase { "WideHoursOnly", "1", "x", "6000", "100.00" },
-                                         RoundTripCase { "WideNegative", "1", "x", "-1000", "-16.67" },
-                                         RoundTripCase { "Huge", "1", std::string(38, 'z'),
-                                                         "922337203685477580", "15372286728091293.00" },
-                                         RoundTripCase { "DescriptionWithDigits", "1", "Sprint 12  34", "5", "0.08" },
-                                         RoundTripCase { "Cp1252Description", "1", "Caf\xE9 \x80", "5", "0.08" }),
-                         [](const auto &info) { return std::string(info.param.name); });
+    testing::Values(RoundTripCase { "Standard", "42", "Filing", "75", "1.25" },
+        RoundTripCase { "Zero", "A100", "Design review", "0", "0.00" },
+        RoundTripCase { "MaxFitting", "1", "x", "9999", "99.99" },
+        RoundTripCase { "MinFitting", "1", "x", "-999", "-9.99" },
+        RoundTripCase { "WideMinutes", "1", "x", "12345", "205.75" },
+        RoundTripCase { "WideHoursOnly", "1", "x", "6000", "100.00" },
+        RoundTripCase { "WideNegative", "1", "x", "-1000", "-16.67" },
+        RoundTripCase { "Huge", "1", std::string(38, 'z'), "922337203685477580", "15372286728091293.00" },
+        RoundTripCase { "DescriptionWithDigits", "1", "Sprint 12  34", "5", "0.08" },
+        RoundTripCase { "Cp1252Description", "1", "Caf\xE9 \x80", "5", "0.08" }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ledora

@@ -144,10 +144,9 @@ TEST_F(TaskListTest, ReadingOutsideTheListFailsWithTheIndex)
 
 TEST_F(TaskListTest, GetAccruedReadsTheMinutesField)
 {
-    list.replaceAll({ task("1"), MakeListItem("2", "", "-12", "-0.20"), " 3",
-                      MakeListItem("4", "", "$1F", ""), MakeListItem("5", "", "12a", ""),
-                      MakeListItem("6", "", "12345", "205.75") },
-                    -1);
+    list.replaceAll({ task("1"), MakeListItem("2", "", "-12", "-0.20"), " 3", MakeListItem("4", "", "$1F", ""),
+                        MakeListItem("5", "", "12a", ""), MakeListItem("6", "", "12345", "205.75") },
+        -1);
     EXPECT_EQ(list.GetAccrued(0), 0);
     EXPECT_EQ(list.GetAccrued(1), -12);
     EXPECT_EQ(list.GetAccrued(2), 0) << "an empty minutes field counts as 0";
@@ -197,8 +196,8 @@ TEST_F(TaskListTest, TellsItsObserverOfEveryChange)
     list.remove(1);
     list.replaceAll({}, -1);
     EXPECT_THAT(observer.events,
-                testing::ElementsAre("insert 0", "inserted", "insert 0", "inserted", "selection", "changed 1",
-                                     "remove 1", "removed", "selection", "reset", "was reset", "selection"));
+        testing::ElementsAre("insert 0", "inserted", "insert 0", "inserted", "selection", "changed 1", "remove 1",
+            "removed", "selection", "reset", "was reset", "selection"));
 }
 
 } // namespace

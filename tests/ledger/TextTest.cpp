@@ -23,15 +23,15 @@ TEST_P(CharacterCount, CountsSequencesAndStrayBytesAsOneCharacterEach)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CharacterCount,
-                         testing::Values(WidthCase { "Ascii", "Filing", 6 }, WidthCase { "TwoByte", "Caf\xC3\xA9", 4 },
-                                         WidthCase { "ThreeByte", "\xE2\x82\xAC" "5", 2 },
-                                         WidthCase { "FourByte", "\xF0\x9F\x98\x80!", 2 },
-                                         WidthCase { "Cp1252Bytes", "Caf\xE9 \x80", 6 },
-                                         WidthCase { "TruncatedSequence", "\xE2\x82", 2 },
-                                         WidthCase { "Overlong", "\xC0\xAF", 2 },
-                                         WidthCase { "Surrogate", "\xED\xA0\x80", 3 },
-                                         WidthCase { "AboveUnicode", "\xF4\x90\x80\x80", 4 }),
-                         [](const auto &info) { return std::string(info.param.name); });
+    testing::Values(WidthCase { "Ascii", "Filing", 6 }, WidthCase { "TwoByte", "Caf\xC3\xA9", 4 },
+        WidthCase { "ThreeByte",
+            "\xE2\x82\xAC"
+            "5",
+            2 },
+        WidthCase { "FourByte", "\xF0\x9F\x98\x80!", 2 }, WidthCase { "Cp1252Bytes", "Caf\xE9 \x80", 6 },
+        WidthCase { "TruncatedSequence", "\xE2\x82", 2 }, WidthCase { "Overlong", "\xC0\xAF", 2 },
+        WidthCase { "Surrogate", "\xED\xA0\x80", 3 }, WidthCase { "AboveUnicode", "\xF4\x90\x80\x80", 4 }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Justification, CutsAndFillsByCharactersNeverInsideOne)
 {
@@ -44,7 +44,11 @@ TEST(Justification, CutsAndFillsByCharactersNeverInsideOne)
 
 TEST(Characters, TakesCharacterRangesClippedToTheText)
 {
-    EXPECT_EQ(characters("a\xC3\xA9" "bc", 1, 2), "\xC3\xA9" "b");
+    EXPECT_EQ(characters("a\xC3\xA9"
+                         "bc",
+                  1, 2),
+        "\xC3\xA9"
+        "b");
     EXPECT_EQ(characters("abc", 2, 5), "c");
     EXPECT_EQ(characters("abc", 5, 1), "");
 }

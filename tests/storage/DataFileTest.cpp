@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/DataFile.h"
 
+#include "../ledger/FakeClock.h"
 #include "TempDir.h"
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
 #include "storage/TextFile.h"
-#include "../ledger/FakeClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,19 +108,20 @@ TEST_P(BadDataFile, FailsAndKeepsWhatWasTakenBefore)
     EXPECT_EQ(ledger.list().selection(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadDataFile,
+INSTANTIATE_TEST_SUITE_P(Files, BadDataFile,
     testing::Values(BadFileCase { "NoLine", {}, "List index out of bounds (-1)", "before" },
-                    BadFileCase { "OneLine", { "12/20/26" }, "List index out of bounds (-1)", "12/20/26" },
-                    BadFileCase { "IndexNotAnInteger", { "x", "1a", "s" }, "'1a' is not a valid integer value", "s" },
-                    BadFileCase { "IndexWithTrailingBlank", { "2 ", "" }, "'2 ' is not a valid integer value", "" },
-                    BadFileCase { "EmptyIndexLine", { "", "" }, "'' is not a valid integer value", "" }),
+        BadFileCase { "OneLine", { "12/20/26" }, "List index out of bounds (-1)", "12/20/26" },
+        BadFileCase { "IndexNotAnInteger", { "x", "1a", "s" }, "'1a' is not a valid integer value", "s" },
+        BadFileCase { "IndexWithTrailingBlank", { "2 ", "" }, "'2 ' is not a valid integer value", "" },
+        BadFileCase { "EmptyIndexLine", { "", "" }, "'' is not a valid integer value", "" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DataFileTest, AFileInASingleByteCodePageSavesBackByteForByte)
 {
-    const std::string bytes = " 7      Caf\xE9 na\xEFve \x80" + std::string(26, ' ') + "     5   0.08\r\n"
-                              " 8      \xC4rger\xA0" + std::string(32, ' ') + "    12   0.20\r\n0\r\n12/20/26 08:00:00\r\n";
+    const std::string bytes = " 7      Caf\xE9 na\xEFve \x80" + std::string(26, ' ')
+        + "     5   0.08\r\n"
+          " 8      \xC4rger\xA0"
+        + std::string(32, ' ') + "    12   0.20\r\n0\r\n12/20/26 08:00:00\r\n";
     test::TempDir::write(dir / "lddata.txt", bytes);
     takeDataFileLines(readTextLines(dir / "lddata.txt", realFileSystem()), ledger);
     saveDataFile(dir / "lddata.txt", ledger, realFileSystem());
@@ -137,8 +138,7 @@ TEST_F(DataFileTest, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
 TEST_F(DataFileTest, TheRescueFileGoesToTheFirstFolderThatTakesIt)
 {
     ledger.list().replaceAll({ task("1") }, 0);
-    const auto written
-        = saveRescueFile(ledger, { dir / "missing folder", dir.path() }, realFileSystem());
+    const auto written = saveRescueFile(ledger, { dir / "missing folder", dir.path() }, realFileSystem());
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, dir / "lddata.txt.unsaved");
     EXPECT_EQ(test::TempDir::read(*written), dataFileText(ledger));

@@ -17,8 +17,7 @@ class FailingFileSystem final : public FileSystem
 public:
     explicit FailingFileSystem(Step failing)
         : m_failing(failing)
-    {
-    }
+    { }
 
     std::optional<std::string> readAll(const std::filesystem::path &path) override
     {
@@ -48,8 +47,7 @@ private:
         FailingNewFile(std::unique_ptr<NewFile> file, Step failing)
             : m_file(std::move(file))
             , m_failing(failing)
-        {
-        }
+        { }
         bool write(std::string_view bytes) override
         {
             // A disk that fills up mid-way leaves part of the text written.
@@ -105,12 +103,12 @@ TEST_P(SafeWriteFailure, AFailureAtAnyStepLeavesThePreviousFileWholeAndNoNewFile
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SafeWriteFailure,
-                         testing::Values(FailureCase { "ReadOnlyTarget", Step::MayWrite, "Cannot create file " },
-                                         FailureCase { "NewFileNotCreated", Step::Create, "Cannot create file " },
-                                         FailureCase { "WriteFails", Step::Write, "Stream write error" },
-                                         FailureCase { "FlushFails", Step::Flush, "Stream write error" },
-                                         FailureCase { "ReplaceFails", Step::Replace, "Cannot create file " }),
-                         [](const auto &info) { return std::string(info.param.name); });
+    testing::Values(FailureCase { "ReadOnlyTarget", Step::MayWrite, "Cannot create file " },
+        FailureCase { "NewFileNotCreated", Step::Create, "Cannot create file " },
+        FailureCase { "WriteFails", Step::Write, "Stream write error" },
+        FailureCase { "FlushFails", Step::Flush, "Stream write error" },
+        FailureCase { "ReplaceFails", Step::Replace, "Cannot create file " }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SafeWrite, WritesTheTextExactlyAndKeepsTheFilesPermissions)
 {
@@ -119,7 +117,7 @@ TEST_F(SafeWrite, WritesTheTextExactlyAndKeepsTheFilesPermissions)
     writeTextFile(target, "a\r\n\x80\r\n", realFileSystem());
     EXPECT_EQ(test::TempDir::read(target), "a\r\n\x80\r\n");
     EXPECT_EQ(std::filesystem::status(target).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
 }
 

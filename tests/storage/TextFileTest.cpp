@@ -28,16 +28,15 @@ TEST_P(SplitLines, EndsLinesAtCrLfLoneCrOrLoneLf)
     EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitLines,
+INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
     testing::Values(SplitCase { "Empty", "", {} }, SplitCase { "CrLf", "a\r\nb\r\n", { "a", "b" } },
-                    SplitCase { "LoneLf", "a\nb\n", { "a", "b" } }, SplitCase { "LoneCr", "a\rb\r", { "a", "b" } },
-                    SplitCase { "LastLineWithoutEnd", "a\r\nb", { "a", "b" } },
-                    SplitCase { "LfThenCrIsTwoEnds", "a\n\rb", { "a", "", "b" } },
-                    SplitCase { "EmptyLastLineIsKept", "-1\r\n\r\n", { "-1", "" } },
-                    SplitCase { "NulEndsTheText", std::string("a\r\nb\0c\r\nd", 10), { "a", "b" } },
-                    SplitCase { "EightBitBytesStay", "Caf\xE9\r\n\x80\x81", { "Caf\xE9", "\x80\x81" } },
-                    SplitCase { "OnlyLineEnds", "\r\n\n\r", { "", "", "" } }),
+        SplitCase { "LoneLf", "a\nb\n", { "a", "b" } }, SplitCase { "LoneCr", "a\rb\r", { "a", "b" } },
+        SplitCase { "LastLineWithoutEnd", "a\r\nb", { "a", "b" } },
+        SplitCase { "LfThenCrIsTwoEnds", "a\n\rb", { "a", "", "b" } },
+        SplitCase { "EmptyLastLineIsKept", "-1\r\n\r\n", { "-1", "" } },
+        SplitCase { "NulEndsTheText", std::string("a\r\nb\0c\r\nd", 10), { "a", "b" } },
+        SplitCase { "EightBitBytesStay", "Caf\xE9\r\n\x80\x81", { "Caf\xE9", "\x80\x81" } },
+        SplitCase { "OnlyLineEnds", "\r\n\n\r", { "", "", "" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(JoinLines, EndsEveryLineWithCrLf)

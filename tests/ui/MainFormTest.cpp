@@ -92,7 +92,7 @@ TEST_F(MainFormTest, AFirstStartWithoutDataFileReportsItAndStartsEmpty)
 TEST_F(MainFormTest, LoadCreditsTheTimeSinceATodaysStampToTheActiveTask)
 {
     writeDataFile(line("1", "Filing", "10", "0.17") + "\r\n" + line("2", "Design review", "5", "0.08")
-                  + "\r\n1\r\n12/20/26 12:05:09\r\n");
+        + "\r\n1\r\n12/20/26 12:05:09\r\n");
     auto &window = create();
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_EQ(GetMinutes(window.ledger().list().GetListItem(1)), "125");
@@ -117,8 +117,8 @@ TEST_F(MainFormTest, TheSaveAtTheEndWritesTheStateByteForByte)
     writeDataFile(line("2", "b", "5", "0.08") + "\n" + line("1", "a", "0", "0.00") + "\n0\n12/20/26 14:00:09");
     create();
     destroy();
-    EXPECT_EQ(dataFile(), line("1", "a", "0", "0.00") + "\r\n" + line("2", "b", "10", "0.17")
-                              + "\r\n1\r\n12/20/26 14:05:09\r\n");
+    EXPECT_EQ(dataFile(),
+        line("1", "a", "0", "0.00") + "\r\n" + line("2", "b", "10", "0.17") + "\r\n1\r\n12/20/26 14:05:09\r\n");
 }
 
 TEST_F(MainFormTest, ASaveDuringTheRunThatFailsKeepsTheFileAndTheList)
@@ -200,7 +200,7 @@ TEST_F(MainFormTest, AMinuteTickWithoutActiveTaskChangesNothing)
 TEST_F(MainFormTest, TheMinuteTickAccruesAndRecomputesTheTotals)
 {
     writeDataFile(line("1", "a", "30", "0.50") + "\r\n" + line("2", "b", "45", "0.75") + "\r\n"
-                  + line("3", "c", "15", "0.25") + "\r\n0\r\n\r\n");
+        + line("3", "c", "15", "0.25") + "\r\n0\r\n\r\n");
     auto &window = create();
     clock.advanceSeconds(60);
     window.Timer2Timer();
@@ -266,14 +266,13 @@ TEST_P(StandardErrorText, AppendsAFullStopAfterCharactersAboveIt)
     EXPECT_EQ(ui::ErrorBox::text(GetParam().message), QString::fromUtf8(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, StandardErrorText,
+INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,
     testing::Values(ErrorTextCase { "Letter", "Cannot open file lddata.txt", "Cannot open file lddata.txt." },
-                    ErrorTextCase { "Parenthesis", "List index out of bounds (-1)", "List index out of bounds (-1)" },
-                    ErrorTextCase { "Quote", "'2 ' is not a valid integer value", "'2 ' is not a valid integer value." },
-                    ErrorTextCase { "QuoteLast", "'x'", "'x'" }, ErrorTextCase { "FullStop", "Done.", "Done." },
-                    ErrorTextCase { "Slash", "a/", "a/." }, ErrorTextCase { "Digit", "code 5", "code 5." },
-                    ErrorTextCase { "NonAscii", "Gr\xC3\xB6\xC3\x9F\xC3\xA9", "Gr\xC3\xB6\xC3\x9F\xC3\xA9." }),
+        ErrorTextCase { "Parenthesis", "List index out of bounds (-1)", "List index out of bounds (-1)" },
+        ErrorTextCase { "Quote", "'2 ' is not a valid integer value", "'2 ' is not a valid integer value." },
+        ErrorTextCase { "QuoteLast", "'x'", "'x'" }, ErrorTextCase { "FullStop", "Done.", "Done." },
+        ErrorTextCase { "Slash", "a/", "a/." }, ErrorTextCase { "Digit", "code 5", "code 5." },
+        ErrorTextCase { "NonAscii", "Gr\xC3\xB6\xC3\x9F\xC3\xA9", "Gr\xC3\xB6\xC3\x9F\xC3\xA9." }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

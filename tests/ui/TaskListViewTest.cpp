@@ -58,8 +58,8 @@ TEST_F(TaskListViewTest, CtrlClickNeverDeselectsAndAClickBelowTheLinesChangesNot
     click(2);
     QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(2));
     EXPECT_EQ(form->ledger().list().selection(), 2);
-    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {},
-                      QPoint(5, form->ListBox1->viewport()->height() - 2));
+    QTest::mouseClick(
+        form->ListBox1->viewport(), Qt::LeftButton, {}, QPoint(5, form->ListBox1->viewport()->height() - 2));
     EXPECT_EQ(form->ledger().list().selection(), 2);
     EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().size(), 1);
 }
@@ -95,7 +95,7 @@ TEST_F(TaskListViewTest, AReplacedLineIsRepaintedInPlace)
     click(0);
     form->ledger().list().replace(0, MakeListItem("9", "renamed", "5", "0.08"));
     EXPECT_EQ(form->ListBox1->model()->index(0, 0).data().toString().toStdString(),
-              MakeListItem("9", "renamed", "5", "0.08"));
+        MakeListItem("9", "renamed", "5", "0.08"));
     EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 0);
 }
 
