@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ApplicationWindow.h"
+
+#include "app/X11DesktopWindows.h"
+#include "app/X11ErrorTrap.h"
+
+#include <QString>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+namespace ledora::app {
+
+std::string provisionalTitle(std::string_view executablePath)
+{
+    const auto folderEnd = executablePath.find_last_of("/\\");
+    std::string_view name = folderEnd == std::string_view::npos ? executablePath : executablePath.substr(folderEnd + 1);
+    name = name.substr(0, name.find('.'));
+
+    const QString text = QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+    if (text.isEmpty())
+        return {};
+    const qsizetype firstLength = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    const QString title = text.left(firstLength) + text.mid(firstLength).toLower();
+    return title.toStdString();
+}
+
+ApplicationWindow::ApplicationWindow(std::string_view executablePath)
+    : m_display(XOpenDisplay(nullptr))
+{
+    m_desktop = std::make_unique<X11DesktopWindows>(m_display);
+    if (!m_display)
+        return;
+
+    const std::string title = provisionalTitle(executablePath);
+    Window window = None;
+    {
+        X11ErrorTrap trap(m_display);
+        XSetWindowAttributes attributes {};
+        window = XCreateWindow(m_display, XDefaultRootWindow(m_display), -100, -100, 1, 1, 0, CopyFromParent, InputOnly,
+            nullptr, 0, &attributes);
+        if (trap.failed())
+            window = None;
+    }
+    if (window == None) {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        m_desktop = std::make_unique<X11DesktopWindows>(nullptr);
+        return;
+    }
+    m_window = window;
+
+    std::string classHint = title;
+    classHint.push_back('\0');
+    classHint.append(windowClass);
+    classHint.push_back('\0');
+    {
+        X11ErrorTrap trap(m_display);
+        XChangeProperty(m_display, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char *>(classHint.data()), static_cast<int>(classHint.size()));
+    }
+    setTitle(title);
+    m_desktop = std::make_unique<X11DesktopWindows>(m_display, m_window);
+}
+
+ApplicationWindow::~ApplicationWindow()
+{
+    m_desktop.reset();
+    if (!m_display)
+        return;
+    {
+        X11ErrorTrap trap(m_display);
+        XDestroyWindow(m_display, m_window);
+    }
+    XCloseDisplay(m_display);
+}
+
+std::string ApplicationWindow::displayName() const
+{
+    return m_display ? std::string(XDisplayString(m_display)) : std::string();
+}
+
+void ApplicationWindow::setText(const char *property, std::string_view text, bool utf8Only)
+{
+    X11ErrorTrap trap(m_display);
+    const bool ascii
+        = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const Atom type = ascii && !utf8Only ? XA_STRING : XInternAtom(m_display, "UTF8_STRING", False);
+    XChangeProperty(m_display, m_window, XInternAtom(m_display, property, False), type, 8, PropModeReplace,
+        reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+}
+
+void ApplicationWindow::setTitle(std::string_view title)
+{
+    if (!m_display)
+        return;
+    // WM_NAME is Latin-1 by type STRING; a title beyond ASCII goes there as UTF8_STRING, as most programs do.
+    setText("WM_NAME", title, false);
+    setText("_NET_WM_NAME", title, true);
+}
+
+void ApplicationWindow::setLastActivePopup(WindowHandle window)
+{
+    if (!m_display)
+        return;
+    X11ErrorTrap trap(m_display);
+    const Atom property = XInternAtom(m_display, activeWindowProperty, False);
+    if (window == 0) {
+        XDeleteProperty(m_display, m_window, property);
+        return;
+    }
+    const unsigned long value = window;
+    XChangeProperty(m_display, m_window, property, XA_WINDOW, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char *>(&value), 1);
+}
+
+DesktopWindows &ApplicationWindow::desktopWindows()
+{
+    return *m_desktop;
+}
+
+} // namespace ledora::app

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/ApplicationWindow.h"
+#include "app/DesktopWindows.h"
+#include "app/InstanceLock.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace ledora::app {
+
+/// The time a start-up wait reads and spends; tests hand in one that only counts.
+class WaitClock
+{
+public:
+    virtual ~WaitClock() = default;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+
+protected:
+    WaitClock() = default;
+    WaitClock(const WaitClock &) = default;
+    WaitClock &operator=(const WaitClock &) = default;
+};
+
+/// The steady clock and a real sleep.
+class SteadyWaitClock final : public WaitClock
+{
+public:
+    std::chrono::steady_clock::time_point now() override;
+    void sleepFor(std::chrono::milliseconds duration) override;
+};
+
+/// How long a copy that finds the lock held waits for the holder's window, and how often it looks.
+struct ClaimTiming
+{
+    std::chrono::milliseconds wait { 5000 };
+    std::chrono::milliseconds pollInterval { 50 };
+};
+
+enum class ClaimOutcome {
+    StartNormally, ///< no other copy runs: this copy holds the lock and starts
+    HandedOver, ///< another copy's window was brought to the front; this copy ends
+    NoCopyAppeared, ///< the lock stayed held but its holder showed no window in time; this copy ends
+};
+
+/// Decides whether this copy may run. With the lock taken, the single-instance test decides: a running
+/// copy found is handed over to, otherwise this copy starts. With the lock held by another copy, that copy
+/// is about to carry the product title, so this one looks for it every pollInterval until wait has passed
+/// and hands over to it once it appears; when the lock comes free in the meantime, the holder has ended and
+/// this copy goes on as if it had taken the lock at once.
+ClaimOutcome claimDesktop(DesktopWindows &windows, WindowHandle ownApplicationWindow,
+    const std::function<bool()> &tryLock, WaitClock &clock, ClaimTiming timing = {});
+
+/// The start of a run on the desktop: the application window, the lock per user and display, and the
+/// single-instance test with the hand-over.
+///
+/// Create it right after the QApplication and before any window of the system, and keep it until the end of
+/// main, after the windows are gone (the lock must outlive the save at shutdown):
+///
+///     QApplication application(argc, argv);
+///     ledora::app::DesktopClaim desktop(argv[0]);
+///     if (!desktop.claim())
+///         return 0; // another copy runs and was brought to the front
+///     ledora::app::ActiveWindowTracker tracker(desktop.applicationWindow());
+///     ledora::app::ShutdownSignals shutdownSignals;
+///     ... create the windows, application.exec() ...
+///
+/// It needs no QApplication itself; made after it, the lock file records the application's name, so that a
+/// lock left by a killed copy is recognised even when its process number has been given to another program.
+/// When no X display can be opened there is no application window, no lock and no test: claim() is true and
+/// the toolkit reports the missing display itself.
+class DesktopClaim final
+{
+public:
+    explicit DesktopClaim(const char *argv0);
+    /// For tests: the lock file to use instead of the user's one.
+    DesktopClaim(const char *argv0, const QString &lockFilePath);
+    ~DesktopClaim();
+    DesktopClaim(const DesktopClaim &) = delete;
+    DesktopClaim &operator=(const DesktopClaim &) = delete;
+
+    /// Runs once. True: start normally; the application window now carries the product title and the lock is
+    /// held until this object is destroyed. False: this copy ends with exit code 0, having shown no window and
+    /// touched none of the system's files (another copy was brought to the front, or the lock's holder showed
+    /// no window in time).
+    bool claim();
+    /// The outcome of claim(); StartNormally before it ran.
+    ClaimOutcome outcome() const { return m_outcome; }
+
+    ApplicationWindow &applicationWindow() { return m_window; }
+
+private:
+    // Declared before the window so that at the end the window is gone before the lock is released: a copy
+    // started in between then finds the lock free rather than a window on its way out.
+    std::optional<InstanceLock> m_lock;
+    ApplicationWindow m_window;
+    QString m_lockFilePath;
+    ClaimOutcome m_outcome = ClaimOutcome::StartNormally;
+};
+
+} // namespace ledora::app

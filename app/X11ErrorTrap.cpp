@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/X11ErrorTrap.h"
+
+#include <X11/Xlib.h>
+
+#include <cassert>
+
+namespace ledora::app {
+
+namespace {
+
+using ErrorHandler = int (*)(Display *, XErrorEvent *);
+
+Display *s_trappedDisplay = nullptr;
+ErrorHandler s_previousHandler = nullptr;
+unsigned long s_errorCount = 0;
+
+int trapError(Display *display, XErrorEvent *error)
+{
+    if (display == s_trappedDisplay) {
+        ++s_errorCount;
+        return 0;
+    }
+    return s_previousHandler ? s_previousHandler(display, error) : 0;
+}
+
+} // namespace
+
+X11ErrorTrap::X11ErrorTrap(Display *display)
+    : m_display(display)
+{
+    assert(!s_trappedDisplay);
+    // Errors of requests made before the trap belong to whoever made them.
+    XSync(m_display, False);
+    s_trappedDisplay = m_display;
+    s_errorCount = 0;
+    s_previousHandler = XSetErrorHandler(trapError);
+}
+
+X11ErrorTrap::~X11ErrorTrap()
+{
+    XSync(m_display, False);
+    XSetErrorHandler(s_previousHandler);
+    s_previousHandler = nullptr;
+    s_trappedDisplay = nullptr;
+}
+
+bool X11ErrorTrap::failed()
+{
+    XSync(m_display, False);
+    return s_errorCount != 0;
+}
+
+} // namespace ledora::app

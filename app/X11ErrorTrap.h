@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+typedef struct _XDisplay Display;
+
+namespace ledora::app {
+
+/// While it lives, X errors caused by requests on one display connection are counted instead of ending the
+/// process (Xlib's default handler exits on an error). Windows of other programs may vanish at any moment,
+/// so every request that names a foreign window runs under a trap. Errors of other connections go on to the
+/// handler that was installed before. Traps must not be nested.
+class X11ErrorTrap final
+{
+public:
+    explicit X11ErrorTrap(Display *display);
+    ~X11ErrorTrap();
+    X11ErrorTrap(const X11ErrorTrap &) = delete;
+    X11ErrorTrap &operator=(const X11ErrorTrap &) = delete;
+
+    /// Waits until the server has handled every request made so far and tells whether any of them failed.
+    bool failed();
+
+private:
+    Display *m_display;
+};
+
+} // namespace ledora::app

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ApplicationWindow.h"
+#include "app/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace ledora::app {
+namespace {
+
+struct TitleCase
+{
+    const char *name;
+    const char *executablePath;
+    const char *expected;
+
+    friend void PrintTo(const TitleCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class ProvisionalTitleTest : public testing::TestWithParam<TitleCase>
+{
+};
+
+TEST_P(ProvisionalTitleTest, FileNameCutAtFirstDotWithLaterLettersLowered)
+{
+    const TitleCase &row = GetParam();
+    const std::string title = provisionalTitle(row.executablePath);
+    EXPECT_EQ(title, row.expected);
+    EXPECT_NE(title, productTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProvisionalTitleTest,
+    testing::Values(TitleCase { "BuildFolder", "/x/build/ledora", "ledora" },
+        TitleCase { "RelativePath", "build/ledora", "ledora" }, TitleCase { "BareName", "ledora", "ledora" },
+        TitleCase { "WindowsPathUpperCase", "C:\\x\\LEDORA.EXE", "Ledora" },
+        TitleCase { "SeveralDots", "ledora.bin.old", "ledora" }, TitleCase { "MixedCase", "/opt/LeDoRa", "Ledora" },
+        TitleCase { "FirstKeptAsIs", "/opt/quendral", "quendral" },
+        TitleCase { "DotInFolderOnly", "/opt/v1.2/ledora", "ledora" },
+        TitleCase { "MixedSeparators", "C:\\x/y\\Ledora.exe", "Ledora" },
+        TitleCase { "ProductNamedExecutable", "/opt/Quendral Ledora.exe", "Quendral ledora" },
+        TitleCase { "NonLetterFirst", "/opt/2LEDORA", "2ledora" },
+        TitleCase { "NonAsciiLetters", "/opt/\xC3\x84RGER\xC3\x96", "\xC3\x84rger\xC3\xB6" },
+        TitleCase { "TrailingDot", "ledora.", "ledora" }, TitleCase { "HiddenFile", "/x/.ledora", "" },
+        TitleCase { "FolderOnly", "/x/build/", "" }, TitleCase { "Empty", "", "" }),
+    [](const testing::TestParamInfo<TitleCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ledora::app
