@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -38,6 +39,19 @@ public:
         return false;
     }
 };
+
+// The display can go away without a word (a session that ends without a session manager, a
+// crash of the X server); the toolkit then ends the process from inside the message loop. The
+// run is saved all the same, and the exit code stays 0.
+ledora::ui::TMainForm *runningForm = nullptr;
+
+void saveWhenEndedFromOutside()
+{
+    if (!runningForm)
+        return;
+    runningForm->saveWithoutDisplay();
+    std::_Exit(0);
+}
 
 } // namespace
 
@@ -75,8 +89,11 @@ int main(int, char **argv)
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(),
             { std::filesystem::path(), std::filesystem::path(QDir::homePath().toStdString()) } });
 
+    runningForm = mainForm.get();
+    std::atexit(saveWhenEndedFromOutside);
     mainForm->show();
     QApplication::exec();
+    runningForm = nullptr;
 
     // Shutdown: every window is hidden, then destroyed in the reverse order of creation;
     // destroying the main window saves the data file.

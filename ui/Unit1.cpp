@@ -184,6 +184,19 @@ void TMainForm::FormDestroy()
     }
 }
 
+void TMainForm::saveWithoutDisplay() noexcept
+{
+    try {
+        storage::saveDataFile(storage::dataFileName, m_ledger, m_services.fileSystem);
+    } catch (const std::exception &) {
+        try {
+            storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+        } catch (const std::exception &) {
+            // Nothing is left to try and no one to tell.
+        }
+    }
+}
+
 void TMainForm::ListBox1Click()
 {
     m_ledger.startSelectedTask();

@@ -77,6 +77,10 @@ public:
     void FormCreate();
     void FormDestroy();
 
+    // Saves without showing anything, for a run whose display has gone: the data file, or
+    // when that fails the rescue file. Never fails.
+    void saveWithoutDisplay() noexcept;
+
     // The task clock.
     void ListBox1Click();
     void UpdateTaskTime();
