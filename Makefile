@@ -8,7 +8,7 @@ CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DLEDORA_CI=ON,)
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
-                  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+                  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
 TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux
 
 .PHONY: all run test build build-sanitized bench clean deps-build deps-test

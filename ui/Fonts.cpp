@@ -19,8 +19,14 @@ QFont monospaceFont()
     return font;
 }
 
+// The labels and buttons are laid out in pixels for a narrow sans serif: MS Sans Serif, or a
+// condensed face of the same width where it is missing.
 QFont sansFont()
 {
+    for (const QString &family : { QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed") }) {
+        if (QFontDatabase::hasFamily(family))
+            return QFont(family, pointSize);
+    }
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
     return font;

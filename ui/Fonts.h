@@ -9,7 +9,7 @@ namespace ledora::ui {
 // stand over the task line's fields: Lucida Console, or DejaVu Sans Mono where it is missing.
 QFont monospaceFont();
 
-// Labels and buttons: the system's sans serif.
+// Labels and buttons: a narrow sans serif.
 QFont sansFont();
 
 } // namespace ledora::ui

@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
@@ -34,7 +35,6 @@ namespace {
 
 constexpr QSize firstOuterSize(454, 329);
 constexpr QSize minimumOuterSize(454, 259);
-constexpr int coolBarHeight = 59;
 constexpr int headerHeight = 11;
 constexpr int listMinimumHeight = 100;
 constexpr int statusBarHeight = 26;
@@ -89,10 +89,10 @@ void TMainForm::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    CoolBar1 = new QWidget(client);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    CoolBar1->setFixedHeight(coolBarHeight);
-    layout->addWidget(CoolBar1);
+    setCentralWidget(client);
+    buildActions();
+    buildMenus();
+    buildCoolBar(layout);
 
     Label1 = new QLabel(headerText, client);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -122,7 +122,6 @@ void TMainForm::buildLayout()
     editLastUpdate = new LastUpdateField(m_ledger, client);
     editLastUpdate->setObjectName(QStringLiteral("editLastUpdate"));
 
-    setCentralWidget(client);
     buildStatusBar(layout);
 
     Timer1 = new QTimer(this);
@@ -160,6 +159,7 @@ void TMainForm::buildStatusBar(QLayout *layout)
 void TMainForm::FormCreate()
 {
     guarded([this] { Action10Execute(); });
+    HideAllToolbars();
 }
 
 void TMainForm::FormDestroy()
@@ -200,6 +200,10 @@ void TMainForm::saveWithoutDisplay() noexcept
 void TMainForm::ListBox1Click()
 {
     m_ledger.startSelectedTask();
+    // An open rename panel follows the selection, with the fields' trailing blanks.
+    const std::string line = m_ledger.list().GetListItem(m_ledger.list().selection());
+    editRenameTask->setText(fromLocal8Bit(GetTaskNum(line)));
+    editRenameDesc->setText(fromLocal8Bit(GetTaskName(line)));
     UpdateTaskTime();
     UpdateStatusbar();
 }

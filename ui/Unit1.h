@@ -17,9 +17,15 @@
 #include <filesystem>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QLayout;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QKeyEvent;
 class QTimer;
+class QToolBar;
 
 namespace ledora {
 namespace storage {
@@ -99,13 +105,88 @@ public:
     void UpdateStatusbar();
     void MessageBox(const QString &text);
 
+    // The command panels, at most one open under the tool bar.
+    void HideAllToolbars();
+    void ToolButton3Click();
+    void Action1Execute();
+    void Action2Execute();
+    void Action8Execute();
+    void Action12Execute();
+    void Action13Execute();
+
+    // The editing commands run by the panels' buttons.
+    void Action3Execute();
+    void btnTBRenameClick();
+    void btnTBAdjustClick();
+    void btnTBDeleteClick();
+    void btnTBResetClick();
+
+    // The Enter key in the panels' fields; true when the key was taken.
+    bool editAddTaskKeyPress(int key);
+    bool editAddDescKeyPress(int key);
+    bool editRenameTaskKeyPress(int key);
+    bool editRenameDescKeyPress(int key);
+    bool editAdjustKeyPress(int key);
+
+    // Commands whose windows and work come with the export, options and help.
+    void Action4Execute();
+    void Action5Execute();
+    void Action9Execute();
+    void Action15Execute();
+    void Help2Click();
+    void HelpontheWeb1Click();
+    void ViewReleaseNotes1Click();
+    void ViewLicense1Click();
+    void QuendralHomePage1Click();
+    void ContacttheAuthor1Click();
+
+    // ActionList1: every command with its caption, tooltip, shortcut and picture; never disabled.
+    QAction *Action1 = nullptr;
+    QAction *Action2 = nullptr;
+    QAction *Action3 = nullptr;
+    QAction *Action4 = nullptr;
+    QAction *Action5 = nullptr;
+    QAction *Action6 = nullptr;
+    QAction *Action8 = nullptr;
+    QAction *Action9 = nullptr;
+    QAction *Action10 = nullptr;
+    QAction *Action11 = nullptr;
+    QAction *Action12 = nullptr;
+    QAction *Action13 = nullptr;
+    QAction *Action15 = nullptr;
+
+    // MainMenu1
+    QMenu *File1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QMenu *Help1 = nullptr;
+
+    // CoolBar1: band 0 the tool bar, bands 1 to 5 the command panels.
     QWidget *CoolBar1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QWidget *tbAdd = nullptr;
+    QWidget *tbRename = nullptr;
+    QWidget *tbAdjust = nullptr;
+    QWidget *tbDelete = nullptr;
+    QWidget *tbReset = nullptr;
+    QLineEdit *editAddTask = nullptr;
+    QLineEdit *editAddDesc = nullptr;
+    QLineEdit *editRenameTask = nullptr;
+    QLineEdit *editRenameDesc = nullptr;
+    QLineEdit *editAdjust = nullptr;
+    QPushButton *btnTBAdd = nullptr;
+    QPushButton *btnTBRename = nullptr;
+    QPushButton *btnTBAdjust = nullptr;
+    QPushButton *btnTBDelete = nullptr;
+    QPushButton *btnTBReset = nullptr;
+
     QLabel *Label1 = nullptr;
     TaskListView *ListBox1 = nullptr;
     LastUpdateField *editLastUpdate = nullptr;
     StatusBar *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -114,6 +195,13 @@ protected:
 private:
     void buildLayout();
     void buildStatusBar(QLayout *layout);
+    void buildActions();
+    void buildMenus();
+    void buildCoolBar(QLayout *layout);
+    void buildToolBar(QWidget *band);
+    void buildCommandPanels(QWidget *row);
+    void openPanel(QWidget *panel);
+    bool ownsShortcut(const QKeyEvent &event) const;
     void placeOnDesktop();
 
     Services m_services;
