@@ -9,6 +9,7 @@
 #include "storage/FileSystem.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/Pictures.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
@@ -78,6 +79,7 @@ int main(int, char **argv)
     app::ActiveWindowTracker tracker(desktop.applicationWindow());
     app::ShutdownSignals shutdownSignals;
 
+    QApplication::setWindowIcon(ui::windowIcon());
     ui::QtDialogs dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
     const ui::SystemClock clock;
