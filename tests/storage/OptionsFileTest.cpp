@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/OptionsFile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace ledora::storage {
+namespace {
+
+struct OptionsCase
+{
+    const char *name;
+    std::string content;
+    std::optional<ExportCharacters> read;
+};
+
+class ReadOptions : public testing::TestWithParam<OptionsCase>
+{
+};
+
+TEST_P(ReadOptions, TakesThreeTrimmedLinesOrNothing)
+{
+    test::TempDir dir;
+    test::TempDir::write(dir / "ldoptions.txt", GetParam().content);
+    EXPECT_EQ(readOptionsFile(dir / "ldoptions.txt", realFileSystem()), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadOptions,
+    testing::Values(OptionsCase { "Defaults", ",\r\n.\r\n\"\r\n", ExportCharacters {} },
+        OptionsCase { "TrimmedLines", " ; \r\n,\r\n'\r\n", ExportCharacters { ";", ",", "'" } },
+        OptionsCase { "LoneLfAndNoLastEnd", ";\n,\n'", ExportCharacters { ";", ",", "'" } },
+        OptionsCase { "LoneCr", ";\r,\r'\r", ExportCharacters { ";", ",", "'" } },
+        OptionsCase { "LongValuesWhole", "ab\r\ncd\r\nef\r\n", ExportCharacters { "ab", "cd", "ef" } },
+        OptionsCase { "EmptyFirstLine", "\r\n.\r\n\"\r\n", ExportCharacters { "", ".", "\"" } },
+        OptionsCase { "BlankTrimmedToEmpty", " \r\n.\r\n\"\r\n", ExportCharacters { "", ".", "\"" } },
+        OptionsCase { "FurtherLinesIgnored", ";\r\n,\r\n'\r\nx\r\n", ExportCharacters { ";", ",", "'" } },
+        OptionsCase { "TwoLines", "a\r\nb\r\n", std::nullopt }, OptionsCase { "Empty", "", std::nullopt }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ReadOptions, AMissingFileReadsAsNothing)
+{
+    test::TempDir dir;
+    EXPECT_EQ(readOptionsFile(dir / "ldoptions.txt", realFileSystem()), std::nullopt);
+}
+
+TEST(SaveOptions, WritesThreeUntrimmedLinesWithCrLf)
+{
+    test::TempDir dir;
+    saveOptionsFile(dir / "ldoptions.txt", {}, realFileSystem());
+    EXPECT_EQ(test::TempDir::read(dir / "ldoptions.txt"), ",\r\n.\r\n\"\r\n");
+    saveOptionsFile(dir / "ldoptions.txt", { " ", ",", "'" }, realFileSystem());
+    EXPECT_EQ(test::TempDir::read(dir / "ldoptions.txt"), " \r\n,\r\n'\r\n");
+}
+
+} // namespace
+} // namespace ledora::storage
