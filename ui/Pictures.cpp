@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Pictures.h"
+
+#include <QImage>
+#include <QLatin1String>
+#include <QPainter>
+#include <QString>
+#include <QSvgRenderer>
+
+#include <array>
+#include <span>
+
+namespace ledora::ui {
+namespace {
+
+// The image list's pictures in index order, as compiled into the ":/pictures" resource.
+constexpr std::array<const char *, imageListCount> imageListFiles = {
+    "stopwatch-stopped.svg", // 0: Stop the Clock
+    "plus-minus.svg", // 1: Adjust Time
+    "stopwatch-greyed.svg", // 2: unused
+    "circular-arrow.svg", // 3: Reset All Times
+    "plus.svg", // 4: Add Task
+    "minus.svg", // 5: Delete Task
+    "sheet-pen.svg", // 6: Rename Task
+    "folder-arrow.svg", // 7: Export to CSV
+    "question-mark.svg", // 8: About, Options
+    "red-x.svg", // 9: Quit
+    "no-entry.svg", // 10: Clear the Toolbar
+    "sheet-minus.svg", // 11: Delete Task's tool button
+    "sheet-plus.svg", // 12: Add Task's tool button
+};
+
+// The pictures are drawn on a 16-pixel grid; each size is rendered on its own rather than scaled from
+// another, and QIcon picks the one that matches the requested size times the device pixel ratio.
+constexpr std::array imageListSizes = { 16, 20, 24, 32, 48, 64 };
+constexpr std::array windowIconSizes = { 16, 20, 24, 32, 48, 64, 128, 256 };
+
+QString picturePath(const char *file)
+{
+    return QLatin1String(":/pictures/") + QLatin1String(file);
+}
+
+QIcon renderedIcon(const char *file, std::span<const int> sizes)
+{
+    QSvgRenderer renderer(picturePath(file));
+    if (!renderer.isValid())
+        return {};
+    QIcon icon;
+    for (const int size : sizes) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon imageListPicture(int index)
+{
+    if (index < 0 || index >= imageListCount)
+        return {};
+    return renderedIcon(imageListFiles[static_cast<std::size_t>(index)], imageListSizes);
+}
+
+QIcon windowIcon()
+{
+    return renderedIcon("ledora.svg", windowIconSizes);
+}
+
+QPixmap productPicture()
+{
+    return QPixmap(picturePath("product.jpg"), "JPG");
+}
+
+} // namespace ledora::ui

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace ledora::ui {
+
+// Number of pictures in the tool bar's image list `ImageList1`.
+inline constexpr int imageListCount = 13;
+
+// Picture `index` (0 to imageListCount - 1) of the image list, drawn for 16 to 64 pixels so that it is
+// sharp at 16 × 16 and at higher device pixel ratios; a null icon for any other index.
+QIcon imageListPicture(int index);
+
+// The icon of the program's windows, drawn for 16 to 256 pixels.
+QIcon windowIcon();
+
+// The About window's product picture: the stored 160 × 120 colour JPEG, unscaled.
+QPixmap productPicture();
+
+} // namespace ledora::ui
