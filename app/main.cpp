@@ -9,6 +9,8 @@
 #include "storage/FileSystem.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/LDAbout.h"
+#include "ui/LDOptions.h"
 #include "ui/Pictures.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
@@ -91,6 +93,10 @@ int main(int, char **argv)
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(),
             { std::filesystem::path(), std::filesystem::path(QDir::homePath().toStdString()) } });
 
+    auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
+    auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());
+    mainForm->setCompanions(aboutBox.get(), optionsBox.get());
+
     runningForm = mainForm.get();
     std::atexit(saveWhenEndedFromOutside);
     mainForm->show();
@@ -101,6 +107,9 @@ int main(int, char **argv)
     // destroying the main window saves the data file.
     for (QWidget *window : QApplication::topLevelWidgets())
         window->hide();
+    mainForm->setCompanions(nullptr, nullptr);
+    optionsBox.reset();
+    aboutBox.reset();
     mainForm.reset();
     return 0;
 }

@@ -3,9 +3,23 @@
 
 #include "ProductTitle.h"
 
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace ledora::ui {
+namespace {
+
+bool isAddress(const QString &target)
+{
+    return target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"))
+        || target.startsWith(QLatin1String("mailto:"));
+}
+
+} // namespace
 
 void QtDialogs::information(QWidget *owner, const QString &text)
 {
@@ -22,6 +36,37 @@ void QtDialogs::error(const QString &text)
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+void QtDialogs::showModal(QDialog &window)
+{
+    window.exec();
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget *owner, const SaveFileRequest &request)
+{
+    const auto bar = request.fileType.indexOf(QLatin1Char('|'));
+    const QString filter
+        = request.fileType.left(bar) + QStringLiteral(" (") + request.fileType.mid(bar + 1) + QLatin1Char(')');
+    QFileDialog dialog(owner, request.title, request.startFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setSizeGripEnabled(true);
+    dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+// The desktop's opener, never a command line: no name or address can become a command.
+void QtDialogs::open(QWidget *, const QString &target)
+{
+    const QUrl url = isAddress(target) ? QUrl(target, QUrl::TolerantMode)
+                                       : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target));
+    QDesktopServices::openUrl(url);
 }
 
 } // namespace ledora::ui

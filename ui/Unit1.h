@@ -36,6 +36,8 @@ namespace ui {
 
 class Dialogs;
 class StatusBar;
+class TAboutBox;
+class TOptionsBox;
 class StatusPanel;
 class TaskListModel;
 class TaskListView;
@@ -79,6 +81,9 @@ public:
     ~TMainForm() override;
 
     TaskClock &ledger() { return m_ledger; }
+
+    // The About and options windows, created after the main window.
+    void setCompanions(TAboutBox *aboutBox, TOptionsBox *optionsBox);
 
     void FormCreate();
     void FormDestroy();
@@ -128,7 +133,7 @@ public:
     bool editRenameDescKeyPress(int key);
     bool editAdjustKeyPress(int key);
 
-    // Commands whose windows and work come with the export, options and help.
+    // Quit, About, the export, the options and the Help menu.
     void Action4Execute();
     void Action5Execute();
     void Action9Execute();
@@ -204,8 +209,13 @@ private:
     bool ownsShortcut(const QKeyEvent &event) const;
     void placeOnDesktop();
 
+    void openDocument(const QString &name);
+
     Services m_services;
     TaskClock m_ledger;
+    TAboutBox *m_aboutBox = nullptr;
+    TOptionsBox *m_optionsBox = nullptr;
+    QString m_exportFolder;
     TaskListModel *m_model = nullptr;
     bool m_placed = false;
 };

@@ -11,6 +11,7 @@
 #include "ui/StatusBar.h"
 #include "ui/Unit1.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLocale>
 
@@ -32,9 +33,21 @@ public:
             whileErrorShown();
     }
 
+    void showModal(QDialog &window) override { shownModally.append(window.objectName()); }
+    std::optional<QString> saveFile(QWidget *, const ui::SaveFileRequest &request) override
+    {
+        saveRequests.push_back(request);
+        return chosenFile;
+    }
+    void open(QWidget *, const QString &target) override { opened.append(target); }
+
     QStringList informations;
     QStringList errors;
     std::function<void()> whileErrorShown;
+    QStringList shownModally;
+    std::vector<ui::SaveFileRequest> saveRequests;
+    std::optional<QString> chosenFile;
+    QStringList opened;
 };
 
 // The real file system, but files may be made read-only for this user (the tests run as root,

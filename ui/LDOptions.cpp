@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LDOptions.h"
+
+#include "Dialogs.h"
+#include "ErrorBox.h"
+#include "Fonts.h"
+#include "LocalText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QValidator>
+
+namespace ledora::ui {
+namespace {
+
+constexpr QSize clientSize(416, 372);
+
+// A field takes one typed character; a longer value read from the file stays whole, and may
+// be shortened, but typing never makes a field longer than one character.
+class OneTypedCharacter final : public QValidator
+{
+public:
+    explicit OneTypedCharacter(QLineEdit *field)
+        : QValidator(field)
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_accepted = text; });
+    }
+    State validate(QString &input, int &) const override
+    {
+        return input.size() > 1 && input.size() > m_accepted.size() ? Invalid : Acceptable;
+    }
+
+private:
+    QString m_accepted;
+};
+
+QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto *caption = new QLabel(text, parent);
+    caption->adjustSize();
+    caption->setAlignment(alignment | Qt::AlignTop);
+    // Right-aligned captions end where a left-aligned one of the same width would.
+    caption->move(x, y);
+    return caption;
+}
+
+QLineEdit *field(const QString &name, int x, int y, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(x, y, 17, 21);
+    edit->setValidator(new OneTypedCharacter(edit));
+    return edit;
+}
+
+QPushButton *button(const QString &name, const QString &caption, int x, int width, QWidget *parent)
+{
+    auto *push = new QPushButton(caption, parent);
+    push->setObjectName(name);
+    push->setGeometry(x, 336, width, 25);
+    push->setAutoDefault(false);
+    push->setDefault(false);
+    return push;
+}
+
+} // namespace
+
+TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
+    : m_dialogs(dialogs)
+    , m_fileSystem(fileSystem)
+{
+    setObjectName(QStringLiteral("OptionsBox"));
+    setWindowTitle(tr("Quendral Ledora Options"));
+    setFont(sansFont());
+    setFixedSize(clientSize);
+    setModal(true);
+
+    auto *tabs = new QTabWidget(this);
+    tabs->setGeometry(8, 8, 401, 321);
+    auto *exportPage = new QWidget(tabs);
+    tabs->addTab(exportPage, tr("Export"));
+
+    auto *group = new QGroupBox(tr("CSV (Excel export)"), exportPage);
+    // The page begins below the tab strip's tabs.
+    group->setGeometry(12, 12, 361, 257);
+    label(tr("Defaults"), 224, 32, group);
+    label(tr("Delimiter:"), 120, 64, group);
+    DelimiterChar = field(QStringLiteral("DelimiterChar"), 168, 56, group);
+    label(tr(", (comma)"), 224, 64, group);
+    label(tr("Decimal:"), 120, 96, group);
+    DecimalChar = field(QStringLiteral("DecimalChar"), 168, 88, group);
+    label(tr(". (period)"), 224, 96, group);
+    label(tr("Quotes:"), 121, 128, group, Qt::AlignRight);
+    QuoteChar = field(QStringLiteral("QuoteChar"), 168, 120, group);
+    label(tr("\" (doublequote)"), 224, 128, group);
+
+    tbReset = button(QStringLiteral("tbReset"), tr("Reset Defaults"), 32, 81, this);
+    tbOK = button(QStringLiteral("tbOK"), tr("OK"), 176, 75, this);
+    tbCancel = button(QStringLiteral("tbCancel"), tr("Cancel"), 256, 75, this);
+    tbHelp = button(QStringLiteral("tbHelp"), tr("Help"), 336, 75, this);
+    setTabOrder(DelimiterChar, DecimalChar);
+    setTabOrder(DecimalChar, QuoteChar);
+    setTabOrder(QuoteChar, tbOK);
+    setTabOrder(tbOK, tbCancel);
+    setTabOrder(tbCancel, tbHelp);
+    setTabOrder(tbHelp, tbReset);
+
+    const auto run = [this](QPushButton *push, void (TOptionsBox::*handler)()) {
+        connect(push, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    run(tbOK, &TOptionsBox::tbOKClick);
+    run(tbCancel, &TOptionsBox::tbCancelClick);
+    run(tbReset, &TOptionsBox::tbResetClick);
+    run(tbHelp, &TOptionsBox::tbHelpClick);
+
+    FormCreate();
+}
+
+storage::ExportCharacters TOptionsBox::exportCharacters() const
+{
+    return { toLocal8Bit(DelimiterChar->text()), toLocal8Bit(DecimalChar->text()), toLocal8Bit(QuoteChar->text()) };
+}
+
+void TOptionsBox::setFields(const storage::ExportCharacters &characters)
+{
+    DelimiterChar->setText(fromLocal8Bit(characters.delimiter));
+    DecimalChar->setText(fromLocal8Bit(characters.decimal));
+    QuoteChar->setText(fromLocal8Bit(characters.quote));
+}
+
+void TOptionsBox::FormCreate()
+{
+    ReadOptions();
+}
+
+void TOptionsBox::ReadOptions()
+{
+    setFields(storage::readOptionsFile(storage::optionsFileName, m_fileSystem).value_or(storage::ExportCharacters {}));
+}
+
+void TOptionsBox::SaveOptions()
+{
+    storage::saveOptionsFile(storage::optionsFileName, exportCharacters(), m_fileSystem);
+}
+
+void TOptionsBox::ResetDefaults()
+{
+    setFields({});
+}
+
+void TOptionsBox::tbOKClick()
+{
+    SaveOptions();
+    close();
+}
+
+void TOptionsBox::tbCancelClick()
+{
+    ReadOptions();
+    close();
+}
+
+void TOptionsBox::tbResetClick()
+{
+    ResetDefaults();
+}
+
+void TOptionsBox::tbHelpClick()
+{
+    const QString help = QDir::toNativeSeparators(QStringLiteral("docs/Options.htm"));
+    if (QFileInfo(help).isFile())
+        m_dialogs.open(this, help);
+}
+
+// No button is the default or the cancel button: Enter and Escape press none of them.
+void TOptionsBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace ledora::ui
