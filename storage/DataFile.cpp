@@ -45,6 +45,16 @@ void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, Fil
     writeTextFile(path, dataFileText(clock), fileSystem);
 }
 
+void keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    if (!fileSystem.exists(path))
+        return;
+    const auto content = fileSystem.readAll(path);
+    if (!content)
+        throw Failure("Cannot create file " + path.string());
+    writeTextFile(path.parent_path() / unreadFileName, *content, fileSystem);
+}
+
 std::optional<std::filesystem::path> saveRescueFile(
     const TaskClock &clock, const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem)
 {

@@ -18,6 +18,7 @@ namespace ledora::storage {
 // each followed by CR LF. A file with no tasks and the clock stopped is "-1\r\n\r\n".
 inline const std::filesystem::path dataFileName = "lddata.txt";
 inline const std::filesystem::path rescueFileName = "lddata.txt.unsaved";
+inline const std::filesystem::path unreadFileName = "lddata.txt.unread";
 
 std::string dataFileText(const TaskClock &clock);
 
@@ -30,6 +31,11 @@ std::string dataFileText(const TaskClock &clock);
 void takeDataFileLines(std::vector<std::string> lines, TaskClock &clock);
 
 void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem);
+
+// A data file that exists but could not be loaded still holds the user's tasks: before a save
+// first replaces it, its bytes are kept beside it as lddata.txt.unread. A file that cannot even
+// be read is not replaced at all ("Cannot create file %s").
+void keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem);
 
 // Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
 // folder that takes it. Returns the file written, or nothing when no folder took it.

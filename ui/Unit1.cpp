@@ -187,7 +187,7 @@ void TMainForm::FormDestroy()
 void TMainForm::saveWithoutDisplay() noexcept
 {
     try {
-        storage::saveDataFile(storage::dataFileName, m_ledger, m_services.fileSystem);
+        writeDataFile();
     } catch (const std::exception &) {
         try {
             storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
@@ -244,7 +244,13 @@ void TMainForm::Action10Execute()
 {
     Timer1->stop();
     const auto restart = qScopeGuard([this] { Timer1->start(); });
-    storage::takeDataFileLines(storage::readTextLines(storage::dataFileName, m_services.fileSystem), m_ledger);
+    try {
+        storage::takeDataFileLines(storage::readTextLines(storage::dataFileName, m_services.fileSystem), m_ledger);
+    } catch (const Failure &) {
+        m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
+        throw;
+    }
+    m_dataFileUnloaded = false;
     UpdateStatusbar();
     m_ledger.applyDayRule();
     UpdateAll();
@@ -259,7 +265,15 @@ void TMainForm::Action11Execute()
         m_ledger.list().sortAnew();
         Timer1->start();
     });
+    writeDataFile();
+}
+
+void TMainForm::writeDataFile()
+{
+    if (m_dataFileUnloaded)
+        storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
     storage::saveDataFile(storage::dataFileName, m_ledger, m_services.fileSystem);
+    m_dataFileUnloaded = false;
 }
 
 void TMainForm::Timer1Timer()

@@ -210,12 +210,15 @@ private:
     void placeOnDesktop();
 
     void openDocument(const QString &name);
+    void writeDataFile();
 
     Services m_services;
     TaskClock m_ledger;
     TAboutBox *m_aboutBox = nullptr;
     TOptionsBox *m_optionsBox = nullptr;
     QString m_exportFolder;
+    // The data file exists but its last load failed: it is kept aside before it is replaced.
+    bool m_dataFileUnloaded = false;
     TaskListModel *m_model = nullptr;
     bool m_placed = false;
 };

@@ -174,6 +174,31 @@ TEST_F(MainFormTest, ARescueGoesHomeWhenTheWorkingDirectoryTakesNoFile)
     EXPECT_TRUE(dialogs.errors[1].endsWith("could not be kept in any other file either."));
 }
 
+TEST_F(MainFormTest, AFileThatFailedToLoadIsKeptAsideBeforeItIsReplaced)
+{
+    const std::string damaged = line("1", "a", "30", "0.50") + "\r\n" + line("2", "b", "45", "0.75") + "\r\n2 \r\n\r\n";
+    writeDataFile(damaged);
+    auto &window = create();
+    EXPECT_EQ(dialogs.errors, QStringList { "'2 ' is not a valid integer value." });
+    window.Action11Execute();
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), damaged);
+    EXPECT_EQ(dataFile(), "-1\r\n\r\n");
+
+    writeDataFile("-1\r\n\r\n");
+    window.Action10Execute();
+    TempDir::write(dir / "lddata.txt.unread", "first copy");
+    destroy();
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), "first copy") << "a file that loaded is replaced as usual";
+}
+
+TEST_F(MainFormTest, AMissingDataFileLeavesNothingAside)
+{
+    create();
+    destroy();
+    EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.unread"));
+    EXPECT_EQ(dataFile(), "-1\r\n\r\n");
+}
+
 TEST_F(MainFormTest, StoppingTheClockClearsSelectionStampAndPanel)
 {
     writeDataFile(line("1", "a", "0", "0.00") + "\r\n0\r\n12/20/26 14:05:09\r\n");
