@@ -81,6 +81,8 @@ public:
     ~TMainForm() override;
 
     TaskClock &ledger() { return m_ledger; }
+    // Whether the first showing has found its outer size and place.
+    bool isPlaced() const { return m_placed; }
 
     // The About and options windows, created after the main window.
     void setCompanions(TAboutBox *aboutBox, TOptionsBox *optionsBox);
@@ -207,7 +209,7 @@ private:
     void buildCommandPanels(QWidget *row);
     void openPanel(QWidget *panel);
     bool ownsShortcut(const QKeyEvent &event) const;
-    void placeOnDesktop();
+    bool placeOnDesktop();
 
     void openDocument(const QString &name);
     void writeDataFile();
@@ -220,6 +222,7 @@ private:
     // The data file exists but its last load failed: it is kept aside before it is replaced.
     bool m_dataFileUnloaded = false;
     TaskListModel *m_model = nullptr;
+    bool m_placing = false;
     bool m_placed = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 namespace ledora::test {
@@ -65,7 +66,9 @@ TEST_F(MainFormTest, TheListTakesAllHeightTheWindowGainsAndKeepsAtLeastAHundred)
     writeDataFile("-1\r\n\r\n");
     auto &window = create();
     window.show();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 300 && !window.isPlaced(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(window.isPlaced());
     EXPECT_EQ(window.frameGeometry().size(), QSize(454, 329)) << "the outer size counts the frame";
     const int listHeight = window.ListBox1->height();
     window.resize(window.width(), window.height() + 100);
