@@ -34,4 +34,10 @@ template<typename Handler> void guarded(Handler &&handler)
     }
 }
 
+// A slot that runs an object's handler guarded, for connecting a signal to it.
+template<typename Object> auto guardedHandler(Object *object, void (Object::*handler)())
+{
+    return [object, handler] { guarded([&] { (object->*handler)(); }); };
+}
+
 } // namespace ledora::ui

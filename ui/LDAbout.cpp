@@ -116,9 +116,9 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     OKButton->setDefault(true);
     OKButton->raise();
 
-    connect(addressLabel, &LinkLabel::clicked, this, [this] { guarded([this] { VersionClick(); }); });
-    connect(Label4, &LinkLabel::clicked, this, [this] { guarded([this] { Label4Click(); }); });
-    connect(OKButton, &QPushButton::clicked, this, [this] { guarded([this] { OKButtonClick(); }); });
+    connect(addressLabel, &LinkLabel::clicked, this, guardedHandler(this, &TAboutBox::VersionClick));
+    connect(Label4, &LinkLabel::clicked, this, guardedHandler(this, &TAboutBox::Label4Click));
+    connect(OKButton, &QPushButton::clicked, this, guardedHandler(this, &TAboutBox::OKButtonClick));
 }
 
 void TAboutBox::VersionClick()

@@ -111,13 +111,10 @@ TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
     setTabOrder(tbCancel, tbHelp);
     setTabOrder(tbHelp, tbReset);
 
-    const auto run = [this](QPushButton *push, void (TOptionsBox::*handler)()) {
-        connect(push, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    run(tbOK, &TOptionsBox::tbOKClick);
-    run(tbCancel, &TOptionsBox::tbCancelClick);
-    run(tbReset, &TOptionsBox::tbResetClick);
-    run(tbHelp, &TOptionsBox::tbHelpClick);
+    connect(tbOK, &QPushButton::clicked, this, guardedHandler(this, &TOptionsBox::tbOKClick));
+    connect(tbCancel, &QPushButton::clicked, this, guardedHandler(this, &TOptionsBox::tbCancelClick));
+    connect(tbReset, &QPushButton::clicked, this, guardedHandler(this, &TOptionsBox::tbResetClick));
+    connect(tbHelp, &QPushButton::clicked, this, guardedHandler(this, &TOptionsBox::tbHelpClick));
 
     FormCreate();
 }

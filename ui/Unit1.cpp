@@ -129,12 +129,12 @@ void TMainForm::buildLayout()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, guardedHandler(this, &TMainForm::Timer1Timer));
     Timer1->start();
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(60000);
-    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    connect(Timer2, &QTimer::timeout, this, guardedHandler(this, &TMainForm::Timer2Timer));
     Timer2->start();
 
     setMinimumSize(minimumOuterSize);

@@ -137,8 +137,7 @@ void TMainForm::buildActions()
         layout.action->setShortcut(layout.shortcut);
         if (layout.picture >= 0)
             layout.action->setIcon(imageListPicture(layout.picture));
-        const auto handler = layout.handler;
-        connect(layout.action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(layout.action, &QAction::triggered, this, guardedHandler(this, layout.handler));
         addAction(layout.action);
     }
 }
@@ -150,7 +149,7 @@ void TMainForm::buildMenus()
         QAction *action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, guardedHandler(this, handler));
         return action;
     };
 
@@ -274,7 +273,7 @@ void TMainForm::buildToolBar(QWidget *band)
 
     auto *clear = new QAction(imageListPicture(10), tr("Clear the Toolbar"), ToolBar1);
     clear->setToolTip(tr("Clear the Toolbar"));
-    connect(clear, &QAction::triggered, this, [this] { guarded([this] { ToolButton3Click(); }); });
+    connect(clear, &QAction::triggered, this, guardedHandler(this, &TMainForm::ToolButton3Click));
     button("ToolButton3", clear);
 }
 
@@ -322,13 +321,10 @@ void TMainForm::buildCommandPanels(QWidget *row)
     btnTBReset = panelButton(QStringLiteral("btnTBReset"), tr("&Reset"), tr("Reset all times"), tbReset);
     endPanel(tbReset);
 
-    const auto run = [this](QPushButton *button, void (TMainForm::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    run(btnTBRename, &TMainForm::btnTBRenameClick);
-    run(btnTBAdjust, &TMainForm::btnTBAdjustClick);
-    run(btnTBDelete, &TMainForm::btnTBDeleteClick);
-    run(btnTBReset, &TMainForm::btnTBResetClick);
+    connect(btnTBRename, &QPushButton::clicked, this, guardedHandler(this, &TMainForm::btnTBRenameClick));
+    connect(btnTBAdjust, &QPushButton::clicked, this, guardedHandler(this, &TMainForm::btnTBAdjustClick));
+    connect(btnTBDelete, &QPushButton::clicked, this, guardedHandler(this, &TMainForm::btnTBDeleteClick));
+    connect(btnTBReset, &QPushButton::clicked, this, guardedHandler(this, &TMainForm::btnTBResetClick));
 
     for (QLineEdit *field : { editAddTask, editAddDesc, editRenameTask, editRenameDesc, editAdjust })
         field->installEventFilter(this);

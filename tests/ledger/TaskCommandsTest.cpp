@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskCommands.h"
+#include "TestCollations.h"
 
 #include "FakeClock.h"
 #include "ledger/Failure.h"
@@ -12,11 +13,7 @@ namespace {
 
 using test::FakeClock;
 
-class ByteCollation final : public Collation
-{
-public:
-    int compare(std::string_view a, std::string_view b) const override { return a.compare(b); }
-};
+using test::ByteCollation;
 
 class TaskCommandsTest : public testing::Test
 {

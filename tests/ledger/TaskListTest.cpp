@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskList.h"
 
+#include "TestCollations.h"
+
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
 
@@ -12,21 +14,7 @@
 namespace ledora {
 namespace {
 
-// Byte order without regard to ASCII letter case, like the list's collation in an English locale.
-class CaselessCollation final : public Collation
-{
-public:
-    int compare(std::string_view a, std::string_view b) const override
-    {
-        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            const int x = std::tolower(static_cast<unsigned char>(a[i]));
-            const int y = std::tolower(static_cast<unsigned char>(b[i]));
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-    }
-};
+using test::CaselessCollation;
 
 std::string task(const char *number, const char *description = "")
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/CsvExport.h"
+#include "ledger/TestCollations.h"
 
 #include "TempDir.h"
 #include "ledger/TaskLine.h"
@@ -10,11 +11,7 @@
 namespace ledora::storage {
 namespace {
 
-class ByteCollation final : public Collation
-{
-public:
-    int compare(std::string_view a, std::string_view b) const override { return a.compare(b); }
-};
+using test::ByteCollation;
 
 class CsvExportTest : public testing::Test
 {

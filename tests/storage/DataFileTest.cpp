@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/DataFile.h"
+#include "ledger/TestCollations.h"
 
-#include "../ledger/FakeClock.h"
 #include "TempDir.h"
 #include "ledger/Failure.h"
+#include "ledger/FakeClock.h"
 #include "ledger/TaskLine.h"
 #include "storage/TextFile.h"
 
@@ -13,11 +14,7 @@
 namespace ledora::storage {
 namespace {
 
-class ByteCollation final : public Collation
-{
-public:
-    int compare(std::string_view a, std::string_view b) const override { return a.compare(b); }
-};
+using test::ByteCollation;
 
 class DataFileTest : public testing::Test
 {
