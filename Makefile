@@ -9,9 +9,11 @@ JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
-TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux
+TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux \
+                  desktop-file-utils appstream dpkg-dev file
+PACKAGE_PACKAGES := dpkg-dev file
 
-.PHONY: all run test build build-sanitized bench clean deps-build deps-test
+.PHONY: all run test build build-sanitized bench package clean deps-build deps-test deps-package
 
 all: build
 
@@ -20,6 +22,9 @@ deps-build:
 
 deps-test:
 	@tools/install-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
+
+deps-package:
+	@tools/install-packages $(BUILD_PACKAGES) $(PACKAGE_PACKAGES)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DLEDORA_SANITIZED_TREE=$(abspath $(SANITIZED))
@@ -38,6 +43,9 @@ run: build
 
 test: deps-test build-sanitized build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+package: deps-package build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	./$(BUILD)/bench/ledora_bench
