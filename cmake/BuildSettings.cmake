@@ -17,3 +17,11 @@ if(LEDORA_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(ledora_build_settings INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Hardening of the shipped program: checked libc calls in optimised builds, and a read-only
+# relocation table bound at start.
+if(NOT WIN32 AND NOT LEDORA_SANITIZE)
+    target_compile_definitions(ledora_build_settings INTERFACE
+        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+    target_link_options(ledora_build_settings INTERFACE -Wl,-z,relro,-z,now)
+endif()
