@@ -6,6 +6,7 @@
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Pictures.h"
+#include "Placement.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -116,6 +117,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     OKButton->setDefault(true);
     OKButton->raise();
 
+    new Placement(*this, std::nullopt, false);
     connect(addressLabel, &LinkLabel::clicked, this, guardedHandler(this, &TAboutBox::VersionClick));
     connect(Label4, &LinkLabel::clicked, this, guardedHandler(this, &TAboutBox::Label4Click));
     connect(OKButton, &QPushButton::clicked, this, guardedHandler(this, &TAboutBox::OKButtonClick));

@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "LocalText.h"
+#include "Placement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QValidator>
 
@@ -20,6 +22,7 @@ namespace ledora::ui {
 namespace {
 
 constexpr QSize clientSize(416, 372);
+constexpr QPoint groupOnTabStrip(16, 40);
 
 // A field takes one typed character; a longer value read from the file stays whole, and may
 // be shortened, but typing never makes a field longer than one character.
@@ -86,9 +89,10 @@ TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
     auto *exportPage = new QWidget(tabs);
     tabs->addTab(exportPage, tr("Export"));
 
-    auto *group = new QGroupBox(tr("CSV (Excel export)"), exportPage);
-    // The page begins below the tab strip's tabs.
-    group->setGeometry(12, 12, 361, 257);
+    tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+    m_group = new QGroupBox(tr("CSV (Excel export)"), exportPage);
+    m_group->resize(361, 257);
+    QGroupBox *group = m_group;
     label(tr("Defaults"), 224, 32, group);
     label(tr("Delimiter:"), 120, 64, group);
     DelimiterChar = field(QStringLiteral("DelimiterChar"), 168, 56, group);
@@ -116,7 +120,17 @@ TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
     connect(tbReset, &QPushButton::clicked, this, guardedHandler(this, &TOptionsBox::tbResetClick));
     connect(tbHelp, &QPushButton::clicked, this, guardedHandler(this, &TOptionsBox::tbHelpClick));
 
+    new Placement(*this, std::nullopt, false);
     FormCreate();
+}
+
+// The group box stands at its place on the tab strip, which the page begins below.
+void TOptionsBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    auto *tabs = findChild<QTabWidget *>();
+    m_group->move(groupOnTabStrip - m_group->parentWidget()->mapTo(tabs, QPoint()));
+    DelimiterChar->setFocus();
 }
 
 storage::ExportCharacters TOptionsBox::exportCharacters() const

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -51,12 +52,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setFields(const storage::ExportCharacters &characters);
 
     Dialogs &m_dialogs;
     storage::FileSystem &m_fileSystem;
+    QGroupBox *m_group = nullptr;
 };
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "LocalText.h"
+#include "Placement.h"
 #include "ProductTitle.h"
 #include "StatusBar.h"
 #include "TaskListModel.h"
@@ -19,17 +20,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
 
 namespace ledora::ui {
 namespace {
@@ -40,10 +35,6 @@ constexpr int headerHeight = 11;
 constexpr int listMinimumHeight = 100;
 constexpr int statusBarHeight = 26;
 constexpr std::size_t activeTaskPanelWidth = 38; // characters of the active line in panel 3
-constexpr int placingTime = 3000; // ms
-constexpr int placingPoll = 20; // ms
-constexpr int placingSteadyPolls = 5;
-constexpr int maximumFrameSide = 64; // pixels; a larger one is a frame not yet known
 
 const QString noActiveTask = QStringLiteral("No Active Task");
 
@@ -71,6 +62,11 @@ TMainForm::TMainForm(Services services)
 {
     buildLayout();
     FormCreate();
+}
+
+bool TMainForm::isPlaced() const
+{
+    return m_placement->isPlaced();
 }
 
 TMainForm::~TMainForm()
@@ -137,8 +133,7 @@ void TMainForm::buildLayout()
     connect(Timer2, &QTimer::timeout, this, guardedHandler(this, &TMainForm::Timer2Timer));
     Timer2->start();
 
-    setMinimumSize(minimumOuterSize);
-    resize(firstOuterSize);
+    m_placement = new Placement(*this, Placement::Sizes { firstOuterSize, minimumOuterSize }, true);
 }
 
 void TMainForm::buildStatusBar(QLayout *layout)
@@ -318,57 +313,6 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     QCoreApplication::quit();
-}
-
-void TMainForm::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (m_placing || m_placed)
-        return;
-    // The window manager frames and places the window soon after it is shown, without an event
-    // to the window: the window checks until its frame and place have held for a moment, and
-    // after a few seconds at most the place is the user's.
-    m_placing = true;
-    placeOnDesktop();
-    auto *watch = new QTimer(this);
-    watch->setInterval(placingPoll);
-    connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(placingTime), steady = 0]() mutable {
-        steady = placeOnDesktop() ? steady + 1 : 0;
-        if (steady >= placingSteadyPolls || deadline.hasExpired()) {
-            m_placed = true;
-            watch->deleteLater();
-        }
-    });
-    watch->start();
-}
-
-// The outer size and the place at the desktop's centre count the window manager's frame.
-// True when the window stands there with a frame that makes sense.
-bool TMainForm::placeOnDesktop()
-{
-    if (m_placed || isMaximized() || isMinimized() || !windowHandle())
-        return false;
-    const QMargins margins = windowHandle()->frameMargins();
-    const auto plausible = [](int side) { return side >= 0 && side <= maximumFrameSide; };
-    const bool framed = !margins.isNull() && plausible(margins.left()) && plausible(margins.top())
-        && plausible(margins.right()) && plausible(margins.bottom());
-    const QSize frame = framed ? QSize(margins.left() + margins.right(), margins.top() + margins.bottom()) : QSize();
-
-    QPoint place = pos();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->virtualGeometry();
-        place = QPoint(desktop.left() + std::max(0, (desktop.width() - firstOuterSize.width()) / 2),
-            desktop.top() + std::max(0, (desktop.height() - firstOuterSize.height()) / 2));
-    }
-    const QSize client = firstOuterSize - frame;
-    if (minimumSize() != minimumOuterSize - frame)
-        setMinimumSize(minimumOuterSize - frame);
-    const bool inPlace = size() == client && pos() == place;
-    if (size() != client)
-        resize(client);
-    if (pos() != place)
-        move(place);
-    return framed && inPlace;
 }
 
 } // namespace ledora::ui

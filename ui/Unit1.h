@@ -35,6 +35,7 @@ class FileSystem;
 namespace ui {
 
 class Dialogs;
+class Placement;
 class StatusBar;
 class TAboutBox;
 class TOptionsBox;
@@ -82,7 +83,7 @@ public:
 
     TaskClock &ledger() { return m_ledger; }
     // Whether the first showing has found its outer size and place.
-    bool isPlaced() const { return m_placed; }
+    bool isPlaced() const;
 
     // The About and options windows, created after the main window.
     void setCompanions(TAboutBox *aboutBox, TOptionsBox *optionsBox);
@@ -197,7 +198,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildLayout();
@@ -209,7 +209,6 @@ private:
     void buildCommandPanels(QWidget *row);
     void openPanel(QWidget *panel);
     bool ownsShortcut(const QKeyEvent &event) const;
-    bool placeOnDesktop();
 
     void openDocument(const QString &name);
     void writeDataFile();
@@ -222,8 +221,7 @@ private:
     // The data file exists but its last load failed: it is kept aside before it is replaced.
     bool m_dataFileUnloaded = false;
     TaskListModel *m_model = nullptr;
-    bool m_placing = false;
-    bool m_placed = false;
+    Placement *m_placement = nullptr;
 };
 
 } // namespace ui

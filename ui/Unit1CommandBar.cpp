@@ -63,9 +63,27 @@ QLineEdit *panelField(const QString &name, int width, int maxLength, bool upperC
     return field;
 }
 
+// A panel button whose access key clicks it at once, before the next key is handled, rather
+// than after the pressed look has been shown for a moment.
+class PanelButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
 QPushButton *panelButton(const QString &name, const QString &caption, const QString &tooltip, QWidget *panel)
 {
-    auto *button = new QPushButton(caption, panel);
+    auto *button = new PanelButton(caption, panel);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setFixedSize(buttonWidth, controlHeight);

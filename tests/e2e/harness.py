@@ -7,6 +7,11 @@ clock, and starts the program as its own process there (`Program`). Windows are 
 with xdotool, xwininfo and xprop; every wait polls at a short interval and gives up after a few
 seconds. Everything started here is ended again, also when a case fails or the run is interrupted.
 
+A case that needs exact minutes stops the program's clock at a moment of its choosing and moves it
+on by hand (`FixedClock`, libfaketime). The desktop's opener can be replaced by one that only notes
+its targets (`Scene.fake_opener`), and screenshots are taken with ImageMagick's `import` and kept as
+PNG files under LEDORA_SCREENSHOTS when that is set.
+
 The program to drive is named by the environment variable LEDORA_PROGRAM. CTest sets it; by hand:
 
     cd tests/e2e && LEDORA_PROGRAM=../../build/ledora python3 -m unittest -v
@@ -17,15 +22,19 @@ import ctypes
 import dataclasses
 import datetime
 import glob
+import grp
 import os
+import pwd
 import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
+import zlib
 from fractions import Fraction
 
 POLL_INTERVAL = 0.05
@@ -45,6 +54,14 @@ def program_path():
     if not os.access(path, os.X_OK):
         raise RuntimeError("LEDORA_PROGRAM=%s is not an executable file" % path)
     return os.path.abspath(path)
+
+
+def unprivileged_user():
+    """The user and group to run the program as where a file must be closed to it: nobody when the tests
+    run as root (who may write any file), else None (ourselves)."""
+    if os.geteuid() != 0:
+        return None
+    return pwd.getpwnam("nobody").pw_uid, grp.getgrnam("nogroup").gr_gid
 
 
 def wait_until(condition, what, timeout=TIMEOUT):
@@ -403,10 +420,65 @@ class Desktop:
         self.xdotool("windowactivate", window_id, check=False)
         wait_until(lambda: self.active_window() == window_id, "window 0x%x to become active" % window_id)
 
-    def type_keys(self, window_id, keys):
+    def type_keys(self, window_id, *keys):
         """Activates a window and presses keys as the user would, so the window manager sees them too."""
         self.activate(window_id)
-        self.xdotool("key", "--clearmodifiers", keys)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type_text(self, window_id, text):
+        """Activates a window and types a text into its focused control, character by character."""
+        self.activate(window_id)
+        if text:
+            self.xdotool("type", "--clearmodifiers", "--delay", "5", "--", text)
+
+    def click_at(self, x, y):
+        """Clicks the first mouse button at a point of the screen."""
+        # (mousemove --sync would wait for ever when the pointer is there already.)
+        self.xdotool("mousemove", x, y)
+        wait_until(lambda: self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)),
+                   "the pointer to reach %d, %d" % (x, y))
+        self.xdotool("click", "1")
+
+    def park_pointer(self):
+        """Moves the pointer to the screen's bottom right corner, away from every window (no hover, no tooltip)."""
+        x, y = SCREEN[0] - 1, SCREEN[1] - 1
+        self.xdotool("mousemove", x, y)
+        wait_until(lambda: self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)),
+                   "the pointer to reach the corner")
+
+    def wait_for_window(self, title, timeout=TIMEOUT):
+        """The one framed, visible window with exactly that title, once it is there."""
+        pattern = "^%s$" % re.escape(title)
+
+        def found():
+            windows = self.windows(pattern)
+            return windows[0] if len(windows) == 1 else None
+        return wait_until(found, "a window titled %r" % title, timeout)
+
+    def wait_for_no_window(self, title, timeout=TIMEOUT):
+        pattern = "^%s$" % re.escape(title)
+        wait_until(lambda: not self.window_ids(pattern), "the window titled %r to go" % title, timeout)
+
+    def screenshot(self):
+        """The whole screen as it is shown now."""
+        result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.environment(),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise AssertionError("import -window root failed: %s" % result.stderr.decode("utf-8", "replace"))
+        return Image.from_ppm(result.stdout)
+
+    def settled_screenshot(self, condition=None, timeout=TIMEOUT):
+        """A screenshot taken once the screen has stopped changing and `condition(image)` holds; a text
+        cursor that blinks in a field may still differ by a few pixels."""
+        previous = [None]
+
+        def settled():
+            image = self.screenshot()
+            steady = previous[0] is not None and image.differing_pixels(previous[0]) <= CURSOR_PIXELS
+            previous[0] = image
+            return image if steady and (condition is None or condition(image)) else None
+        return wait_until(settled, "the screen to settle", timeout)
 
     def click_close_box(self, window_id):
         """Clicks the close button at the right end of the window's title bar (openbox layout NLIMC)."""
@@ -494,18 +566,47 @@ class Program:
             _processes.remove(self.process)
 
 
+class Opener:
+    """A stand-in for the desktop's opener (`xdg-open`) that notes every target it is handed, one line each."""
+
+    def __init__(self, folder, user=None):
+        self.folder = folder
+        self.log = os.path.join(folder, "opened.txt")
+        os.mkdir(folder, 0o755)
+        script = os.path.join(folder, "xdg-open")
+        with open(script, "w") as file:
+            file.write("#!/bin/sh\n"
+                       "# Notes the call's arguments, separated by tabs, and opens nothing.\n"
+                       "(IFS='\t'; printf '%%s\\n' \"$*\") >> '%s'\n" % self.log)
+        os.chmod(script, 0o755)
+        with open(self.log, "wb"):
+            pass
+        os.chmod(self.log, 0o666)
+        if user is not None:
+            shutil.chown(self.log, *user)
+
+    def calls(self):
+        """Every call so far, each as the list of its arguments."""
+        with open(self.log, "rb") as file:
+            text = file.read().decode("utf-8", "replace")
+        return [line.split("\t") for line in text.splitlines()]
+
+    def wait_for_calls(self, count, timeout=TIMEOUT):
+        return wait_until(lambda: self.calls() if len(self.calls()) >= count else None,
+                          "%d call(s) of the opener" % count, timeout)
+
+
 class Scene:
     """One run of a case: a working directory with its own runtime directory and home, the locale and
     clock the program runs with, and the processes started for it. Used as a context manager; at its
     end every process is ended, the desktop has no window of the program left, and the folder goes.
     """
 
-    def __init__(self, desktop, locale="en_US.UTF-8", user=None):
+    def __init__(self, desktop, locale="en_US.UTF-8", user=None, at=None):
         self.desktop = desktop
         self.locale = locale
         self.regional = REGIONAL[locale]
         self.user = user
-        self.clock = ProgramClock.for_now()
         self.programs = []
         self.helpers = []
         self.folder = tempfile.mkdtemp(prefix="ledora-e2e-case-")
@@ -519,6 +620,9 @@ class Scene:
             os.chmod(self.folder, 0o755)
             for folder in (self.work, self.runtime, self.home):
                 shutil.chown(folder, *user)
+        # A case that needs exact minutes stops the program's clock at a moment of its choosing.
+        self.clock = FixedClock(self.folder, at) if at is not None else ProgramClock.for_now()
+        self.path_prefix = []
 
     def __enter__(self):
         # The previous scene's windows are gone, so every window seen here belongs to this one.
@@ -566,10 +670,18 @@ class Scene:
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
         })
         environment.update(self.clock.environment())
+        if self.path_prefix:
+            environment["PATH"] = os.pathsep.join(self.path_prefix + [environment["PATH"]])
         return environment
 
     def start(self):
         return Program(self)
+
+    def fake_opener(self):
+        """Puts an `xdg-open` first in the program's PATH that only notes what it is asked to open."""
+        opener = Opener(os.path.join(self.folder, "opener"), self.user)
+        self.path_prefix.insert(0, opener.folder)
+        return opener
 
     # --- files -------------------------------------------------------------------------------
 
@@ -577,12 +689,18 @@ class Scene:
         return os.path.join(self.work, name)
 
     def write_data(self, data, mode=None):
-        with open(self.path(), "wb") as file:
+        self.write_file(DATA_FILE, data, mode)
+
+    def write_file(self, name, data, mode=None):
+        """Writes a file below the working directory as the program's user would own it."""
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
             file.write(data)
         if self.user is not None:
-            shutil.chown(self.path(), *self.user)
+            shutil.chown(path, *self.user)
         if mode is not None:
-            os.chmod(self.path(), mode)
+            os.chmod(path, mode)
 
     def read_file(self, name=DATA_FILE):
         with open(self.path(name), "rb") as file:
@@ -600,6 +718,9 @@ class Scene:
     def hours(self, minutes):
         return self.regional.hours(minutes)
 
+    def hours_of_seconds(self, seconds):
+        return self.regional.hours_of_seconds(seconds)
+
     # --- common steps ------------------------------------------------------------------------
 
     def start_to_main_window(self):
@@ -616,6 +737,90 @@ class Scene:
             raise AssertionError("the main window %s belongs to pid %s, not to %d" % (window, window.pid, program.pid))
         return program, window
 
+    def save_and_read(self, window_id):
+        """Saves with Ctrl+S and returns what the program wrote: the data file is taken away first and
+        waited for, so that what is read is this save's file, whole (the program puts it in place at once)."""
+        if os.path.exists(self.path()):
+            os.remove(self.path())
+        self.desktop.type_keys(window_id, "ctrl+s")
+        wait_until(lambda: os.path.exists(self.path()), "the data file written by Ctrl+S")
+        return self.read_file()
+
+
+HEADER_COLOUR = (0, 128, 128)
+STATUS_BAR_HEIGHT = 26
+
+
+class MainWindow:
+    """The program's main window as a user at the keyboard meets it."""
+
+    def __init__(self, scene, window):
+        self.scene = scene
+        self.desktop = scene.desktop
+        self.id = window.id
+
+    def window(self):
+        return self.desktop.window(self.id)
+
+    def press(self, *keys):
+        self.desktop.type_keys(self.id, *keys)
+
+    def type(self, text):
+        self.desktop.type_text(self.id, text)
+
+    def enter(self, *texts):
+        """Types each text and presses Enter after it."""
+        for text in texts:
+            self.type(text)
+            self.press("Return")
+
+    def replace_field(self, text):
+        """Types a text over the whole content of the focused field."""
+        self.press("Home", "shift+End")
+        self.type(text)
+
+    def add_task(self, number, description):
+        self.press("ctrl+a")
+        self.enter(number, description)
+
+    def focus_list(self):
+        """Gives the task list the focus with a click below its lines, which selects nothing."""
+        window = self.window()
+        self.desktop.click_at(window.x + window.width // 2, window.y + window.height - STATUS_BAR_HEIGHT - 12)
+
+    def save(self):
+        return self.scene.save_and_read(self.id)
+
+    def save_until(self, expected, timeout=TIMEOUT):
+        """Saves again and again until the file is `expected` (a button pressed by its access key clicks
+        a moment later, after showing itself pressed); returns the last file written."""
+        written = [None]
+
+        def matches():
+            written[0] = self.save()
+            return written[0] == expected
+        try:
+            wait_until(matches, "the data file to become %r" % expected, timeout)
+        except AssertionError:
+            pass
+        return written[0]
+
+    def client_image(self, image=None):
+        """The client area of the main window in a screenshot (a new one unless given)."""
+        window = self.window()
+        image = image or self.desktop.screenshot()
+        return image.crop(window.x, window.y, window.width, window.height)
+
+    def framed_image(self, image):
+        window = self.window()
+        left, right, top, bottom = window.frame
+        return image.crop(window.x - left, window.y - top, window.width + left + right, window.height + top + bottom)
+
+
+def header_rows(client):
+    """The rows of a client-area picture that are the teal column header at its left edge."""
+    return [y for y in range(client.height) if client.pixel(2, y) == HEADER_COLOUR]
+
 
 class DesktopTestCase(unittest.TestCase):
     """Test cases that share one desktop per class; each run of a case is a `Scene`."""
@@ -629,8 +834,8 @@ class DesktopTestCase(unittest.TestCase):
         cls.desktop = Desktop()
         cls.addClassCleanup(cls.desktop.close)
 
-    def scene(self, locale="en_US.UTF-8", user=None):
-        return Scene(self.desktop, locale, user)
+    def scene(self, locale="en_US.UTF-8", user=None, at=None):
+        return Scene(self.desktop, locale, user, at)
 
     def assert_exit_code(self, program, expected=0, timeout=TIMEOUT):
         try:
@@ -641,6 +846,77 @@ class DesktopTestCase(unittest.TestCase):
                 failure, "; ".join(str(window) for window in self.desktop.windows()) or "none",
                 "0x%x" % active if active else "none")) from None
         self.assertEqual(code, expected, "exit code; output:\n%s" % program.output())
+
+
+# ---------------------------------------------------------------------------------------------
+# Pictures of the screen.
+
+CURSOR_PIXELS = 40
+
+
+class Image:
+    """An RGB picture of the screen or of a part of it, for looking at pixels and keeping as PNG."""
+
+    def __init__(self, width, height, pixels):
+        self.width = width
+        self.height = height
+        self.pixels = pixels  # bytes, 3 per pixel, row after row
+
+    @classmethod
+    def from_ppm(cls, data):
+        match = re.match(rb"P6\s+(?:#[^\n]*\s+)*(\d+)\s+(\d+)\s+(\d+)\s", data)
+        if not match or int(match.group(3)) != 255:
+            raise AssertionError("not an 8-bit PPM picture: %r" % data[:40])
+        width, height = int(match.group(1)), int(match.group(2))
+        pixels = data[match.end():match.end() + width * height * 3]
+        if len(pixels) != width * height * 3:
+            raise AssertionError("a PPM picture of %dx%d is cut short" % (width, height))
+        return cls(width, height, pixels)
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
+
+    def row(self, y, x=0, width=None):
+        width = self.width - x if width is None else width
+        offset = (y * self.width + x) * 3
+        return [tuple(self.pixels[i:i + 3]) for i in range(offset, offset + width * 3, 3)]
+
+    def column(self, x, y=0, height=None):
+        height = self.height - y if height is None else height
+        return [self.pixel(x, row) for row in range(y, y + height)]
+
+    def crop(self, x, y, width, height):
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + width), min(self.height, y + height)
+        rows = [self.pixels[(row * self.width + x0) * 3:(row * self.width + x1) * 3] for row in range(y0, y1)]
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def differing_pixels(self, other):
+        if (self.width, self.height) != (other.width, other.height):
+            return self.width * self.height
+        mine, theirs = self.pixels, other.pixels
+        return sum(1 for i in range(0, len(mine), 3) if mine[i:i + 3] != theirs[i:i + 3]) \
+            if mine != theirs else 0
+
+    def png(self):
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        stride = self.width * 3
+        raw = b"".join(b"\x00" + self.pixels[row * stride:(row + 1) * stride] for row in range(self.height))
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)) \
+            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+
+    def save(self, path):
+        os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+        with open(path + ".new", "wb") as file:
+            file.write(self.png())
+        os.replace(path + ".new", path)
+
+
+def screenshot_folder():
+    """Where the screenshots of a run are kept (LEDORA_SCREENSHOTS); None when they are not kept."""
+    return os.environ.get("LEDORA_SCREENSHOTS") or None
 
 
 # ---------------------------------------------------------------------------------------------
@@ -676,14 +952,56 @@ class ProgramClock:
     def environment(self):
         if not self.shift:
             return {}
-        libraries = glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1") or \
-            glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
-        if not libraries:
-            raise AssertionError("libfaketime is needed near midnight and is not installed")
         return {
-            "LD_PRELOAD": libraries[0],
+            "LD_PRELOAD": _faketime_library(),
             "FAKETIME": "%+d" % int(self.shift.total_seconds()),
             # Timers run on the monotonic clock, which stays real.
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+        }
+
+
+def _faketime_library():
+    libraries = glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1") or \
+        glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    if not libraries:
+        raise AssertionError("libfaketime is needed to set the program's clock and is not installed")
+    return libraries[0]
+
+
+class FixedClock:
+    """A local clock that stands still at a moment the case chooses and moves only when the case moves it.
+
+    The program runs under libfaketime, which reads the moment from a file at every reading of the
+    clock, so a case can let minutes pass at once and know the exact seconds every accrual sees.
+    Timers run on the monotonic clock, which stays real: the minute tick still comes every 60 s,
+    and with the clock standing still it credits nothing.
+    """
+
+    def __init__(self, folder, moment):
+        self.path = os.path.join(folder, "clock")
+        self.moment = None
+        self.set(moment)
+
+    def set(self, moment):
+        self.moment = moment.replace(microsecond=0)
+        # Written whole and put in place in one step: the program reads the file at any moment.
+        partial = self.path + ".new"
+        with open(partial, "w") as file:
+            file.write(self.moment.strftime("%Y-%m-%d %H:%M:%S") + "\n")
+        os.chmod(partial, 0o644)
+        os.replace(partial, self.path)
+
+    def advance(self, **delta):
+        self.set(self.moment + datetime.timedelta(**delta))
+
+    def now(self):
+        return self.moment
+
+    def environment(self):
+        return {
+            "LD_PRELOAD": _faketime_library(),
+            "FAKETIME_TIMESTAMP_FILE": self.path,
+            "FAKETIME_NO_CACHE": "1",
             "FAKETIME_DONT_FAKE_MONOTONIC": "1",
         }
 
@@ -723,7 +1041,11 @@ class Regional:
 
     def hours(self, minutes):
         """The hours text the clock writes for a number of minutes: two decimals, the locale's separator."""
-        ten_thousandths = round(Fraction(minutes * 10000, 60))
+        return self.hours_of_seconds(minutes * 60)
+
+    def hours_of_seconds(self, seconds):
+        """The hours text of an accrual whose total is that many seconds (ten-thousandths, then hundredths)."""
+        ten_thousandths = round(Fraction(seconds * 10000, 3600))
         hundredths = abs(ten_thousandths) // 100 + (1 if abs(ten_thousandths) % 100 >= 50 else 0)
         sign = "-" if ten_thousandths < 0 and hundredths else ""
         return "%s%d%s%02d" % (sign, hundredths // 100, self.decimal_separator, hundredths % 100)
