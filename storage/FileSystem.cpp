@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -21,6 +22,18 @@ bool syncToDisk(std::FILE *file)
     return _commit(_fileno(file)) == 0;
 #else
     return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Opens the file by its full name: on Windows through the wide-character name, since a narrow name there is
+// read in the ANSI code page and cannot carry every name the file system holds.
+std::FILE *openFile(const std::filesystem::path &path, const char *mode)
+{
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
 #endif
 }
 
@@ -94,7 +107,7 @@ public:
 
     bool mayWrite(const std::filesystem::path &path) override
     {
-        std::FILE *file = std::fopen(path.string().c_str(), "ab");
+        std::FILE *file = openFile(path, "ab");
         if (!file)
             return false;
         std::fclose(file);
@@ -103,7 +116,7 @@ public:
 
     std::unique_ptr<NewFile> create(const std::filesystem::path &path) override
     {
-        std::FILE *file = std::fopen(path.string().c_str(), "wb");
+        std::FILE *file = openFile(path, "wb");
         if (!file)
             return nullptr;
         return std::make_unique<RealNewFile>(file);

@@ -116,9 +116,25 @@ TEST_F(SafeWrite, WritesTheTextExactlyAndKeepsTheFilesPermissions)
     std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     writeTextFile(target, "a\r\n\x80\r\n", realFileSystem());
     EXPECT_EQ(test::TempDir::read(target), "a\r\n\x80\r\n");
+    EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no POSIX permission bits, only a read-only attribute, and a read-only file is "
+                    "never replaced (see ReadOnlyTarget)";
+#endif
     EXPECT_EQ(std::filesystem::status(target).permissions(),
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
+}
+
+TEST_F(SafeWrite, ReplacesAFileInAFolderWhoseNameGoesBeyondAscii)
+{
+    // Latin letters, the euro sign and a Greek letter: no single 8-bit code page holds them all.
+    const auto folder = dir.path() / std::filesystem::path(u8"J\u00fcrgen \u20ac \u03a9");
+    std::filesystem::create_directory(folder);
+    const auto file = folder / "lddata.txt";
+    writeTextFile(file, "old\r\n", realFileSystem());
+    writeTextFile(file, "new\r\n", realFileSystem());
+    EXPECT_EQ(readTextLines(file, realFileSystem()), std::vector<std::string> { "new" });
+    EXPECT_FALSE(std::filesystem::exists(newFilePath(file)));
 }
 
 TEST_F(SafeWrite, CreatesAMissingFile)
