@@ -12,8 +12,9 @@ BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev l
 TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux \
                   desktop-file-utils appstream dpkg-dev file imagemagick
 PACKAGE_PACKAGES := dpkg-dev file
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 googletest cmake make
 
-.PHONY: all run test build build-sanitized bench package clean deps-build deps-test deps-package
+.PHONY: all run test build build-sanitized bench package test-windows clean deps-build deps-test deps-package
 
 all: build
 
@@ -46,6 +47,11 @@ test: deps-test build-sanitized build
 
 package: deps-package build
 	cd $(BUILD) && cpack -G DEB
+
+# The core and the Win32 window layer, cross-built with MinGW-w64 and run under wine.
+test-windows:
+	@tools/install-packages $(WINDOWS_PACKAGES)
+	tools/windows-tests
 
 bench: build
 	./$(BUILD)/bench/ledora_bench
