@@ -12,7 +12,7 @@ BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev l
 TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux \
                   desktop-file-utils appstream dpkg-dev file imagemagick
 PACKAGE_PACKAGES := dpkg-dev file
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 googletest cmake make
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 wine64-preloader googletest
 
 .PHONY: all run test build build-sanitized bench package test-windows clean deps-build deps-test deps-package
 
@@ -42,7 +42,7 @@ run: build
 	    echo "make run needs a desktop: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; exit 1; fi
 	./$(BUILD)/ledora
 
-test: deps-test build-sanitized build
+test: deps-test build-sanitized build test-windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 package: deps-package build
@@ -50,7 +50,7 @@ package: deps-package build
 
 # The core and the Win32 window layer, cross-built with MinGW-w64 and run under wine.
 test-windows:
-	@tools/install-packages $(WINDOWS_PACKAGES)
+	@tools/install-packages $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
 	tools/windows-tests
 
 bench: build
