@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/ProductTitle.h"
+#include "ui/ProductTitleText.h"
 
 #include "app/DesktopWindows.h"
 
