@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace ledora::app {
 
@@ -46,6 +48,11 @@ QString InstanceLock::fileName(std::uint64_t userId, std::string_view displayNam
 
 QString InstanceLock::defaultFilePath(std::string_view displayName)
 {
+#ifdef _WIN32
+    // The temporary folder lies in the user's own profile, and the display name carries the session, so the
+    // name needs no user number.
+    return QDir(QDir::tempPath()).filePath(fileName(0, displayName));
+#else
     // The user's runtime folder; without one, a folder of the user's own in the temporary
     // folder, so that no other user can take the lock's name first.
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -58,6 +65,7 @@ QString InstanceLock::defaultFilePath(std::string_view displayName)
             folder = QDir::tempPath();
     }
     return QDir(folder).filePath(fileName(::getuid(), displayName));
+#endif
 }
 
 } // namespace ledora::app

@@ -31,7 +31,7 @@ public:
     /// (":0" and ":0.0" are one display), every character other than a letter, digit, "-" or "." made "_".
     static QString fileName(std::uint64_t userId, std::string_view displayName);
     /// The lock file of the current user on the display: in the user's runtime directory, or the temporary
-    /// directory when there is none.
+    /// directory when there is none. On Windows it is the user's temporary folder, and the user number is 0.
     static QString defaultFilePath(std::string_view displayName);
 
 private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartUp.h"
 
+#include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
 
 #include <string_view>
@@ -55,7 +56,7 @@ DesktopClaim::DesktopClaim(const char *argv0)
 { }
 
 DesktopClaim::DesktopClaim(const char *argv0, const QString &lockFilePath)
-    : m_window(argv0 ? std::string_view(argv0) : std::string_view())
+    : m_window(provisionalTitle(argv0 ? std::string_view(argv0) : std::string_view()))
     , m_lockFilePath(lockFilePath)
 { }
 

@@ -81,7 +81,17 @@ std::string Win32DesktopWindows::title(WindowHandle window)
 
 WindowHandle Win32DesktopWindows::lastActivePopup(WindowHandle window)
 {
-    return toHandle(GetLastActivePopup(toHwnd(window)));
+    const HWND owner = toHwnd(window);
+    if (const auto recorded = static_cast<HWND>(GetPropW(owner, activeWindowRecord)); recorded && recorded != owner) {
+        // A handle of a window that has gone may have been given to another program's window since.
+        DWORD ownerProcess = 0;
+        DWORD recordedProcess = 0;
+        if (GetWindowThreadProcessId(owner, &ownerProcess) != 0
+            && GetWindowThreadProcessId(recorded, &recordedProcess) != 0 && recordedProcess == ownerProcess) {
+            return toHandle(recorded);
+        }
+    }
+    return toHandle(GetLastActivePopup(owner));
 }
 
 void Win32DesktopWindows::bringToTop(WindowHandle window)

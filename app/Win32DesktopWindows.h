@@ -7,9 +7,16 @@
 
 namespace ledora::app {
 
+/// The name of the window property on a copy's application window that names that copy's most recently
+/// active window (an HWND). The toolkit's windows are not owned by the application window, so the system's
+/// own record of the last active pop-up does not see them; the application window keeps this one instead.
+inline constexpr const wchar_t *activeWindowRecord = L"QuendralLedoraActiveWindow";
+
 /// The desktop operations over the Windows user-interface functions, one call each: EnumWindows,
 /// GetClassNameA, GetWindowTextA, GetLastActivePopup, BringWindowToTop, IsIconic, ShowWindow(SW_RESTORE)
-/// and SetForegroundWindow. A handle is an HWND.
+/// and SetForegroundWindow. A handle is an HWND. The last active pop-up of an application window is the
+/// window its activeWindowRecord names, as long as that window still exists in the same process; otherwise
+/// it is what GetLastActivePopup answers.
 class Win32DesktopWindows final : public DesktopWindows
 {
 public:

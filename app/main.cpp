@@ -3,8 +3,12 @@
 // the message loop and the shutdown. No command-line argument is read and the exit code is 0.
 
 #include "app/ActiveWindowTracker.h"
-#include "app/ShutdownSignals.h"
 #include "app/StartUp.h"
+#ifdef _WIN32
+#include "app/SessionEnd.h"
+#else
+#include "app/ShutdownSignals.h"
+#endif
 
 #include "storage/FileSystem.h"
 #include "ui/Dialogs.h"
@@ -15,6 +19,7 @@
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
+#include "ui/LocalText.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -48,11 +53,17 @@ public:
 // run is saved all the same, and the exit code stays 0.
 ledora::ui::TMainForm *runningForm = nullptr;
 
+void saveRunningForm()
+{
+    if (runningForm)
+        runningForm->saveWithoutDisplay();
+}
+
 void saveWhenEndedFromOutside()
 {
     if (!runningForm)
         return;
-    runningForm->saveWithoutDisplay();
+    saveRunningForm();
     std::_Exit(0);
 }
 
@@ -79,7 +90,11 @@ int main(int, char **argv)
     if (!desktop.claim())
         return 0;
     app::ActiveWindowTracker tracker(desktop.applicationWindow());
+#ifdef _WIN32
+    app::SessionEnd sessionEnd(saveRunningForm);
+#else
     app::ShutdownSignals shutdownSignals;
+#endif
 
     QApplication::setWindowIcon(ui::windowIcon());
     ui::QtDialogs dialogs;
@@ -91,7 +106,7 @@ int main(int, char **argv)
     // Creating the main window loads the data file; a failure is shown before any window is.
     auto mainForm = std::make_unique<ui::TMainForm>(
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(),
-            { std::filesystem::path(), std::filesystem::path(QDir::homePath().toStdString()) } });
+            { std::filesystem::path(), ui::toFilesystemPath(QDir::homePath()) } });
 
     auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
     auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());

@@ -226,7 +226,7 @@ void TMainForm::Action9Execute()
     const std::optional<QString> chosen = m_services.dialogs.saveFile(this, request);
     if (!chosen)
         return;
-    storage::writeCsvFile(std::filesystem::path(toLocal8Bit(*chosen)), rows, m_services.fileSystem);
+    storage::writeCsvFile(toFilesystemPath(*chosen), rows, m_services.fileSystem);
     m_exportFolder = QFileInfo(*chosen).absolutePath();
 }
 

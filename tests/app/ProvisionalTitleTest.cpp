@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ApplicationWindow.h"
+#include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
 
 #include <gtest/gtest.h>

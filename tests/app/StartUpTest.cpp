@@ -143,6 +143,7 @@ TEST(ClaimDesktopTest, HandsOverToTheRunningCopysLastActiveWindow)
 } // namespace
 } // namespace ledora::app
 
+#ifndef _WIN32
 namespace ledora::app {
 namespace {
 
@@ -189,3 +190,4 @@ TEST_F(WithoutDisplayTest, ThereIsNoApplicationWindowAndTheProgramStartsNormally
 
 } // namespace
 } // namespace ledora::app
+#endif // _WIN32

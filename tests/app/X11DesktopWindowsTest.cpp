@@ -3,6 +3,7 @@
 // openbox through tests/tools/with-x-server.
 #include "app/X11DesktopWindows.h"
 #include "app/ApplicationWindow.h"
+#include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
 
@@ -241,9 +242,9 @@ TEST_F(X11Test, WindowsVanishingDuringTheTestDoNotStopIt)
 
 TEST_F(X11Test, RunningCopyIsFoundByClassAndProductTitle)
 {
-    ApplicationWindow running("/usr/bin/ledora");
+    ApplicationWindow running(provisionalTitle("/usr/bin/ledora"));
     running.setTitle(title);
-    ApplicationWindow starter("/usr/bin/ledora");
+    ApplicationWindow starter(provisionalTitle("/usr/bin/ledora"));
 
     const SingleInstanceResult result = findOtherCopy(starter.desktopWindows(), starter.handle());
 

@@ -4,9 +4,10 @@
 //
 // Every window of the desktop is seen, those of other programs too, so this executable runs as one test that
 // nothing else creating windows runs beside.
-#include "app/ApplicationWindow.h"
 #include "app/SingleInstance.h"
 #include "app/Win32DesktopWindows.h"
+
+#include "WindowHolder.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -19,7 +20,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -30,45 +30,20 @@
 namespace ledora::app {
 namespace {
 
-const std::string applicationClass(ApplicationWindow::windowClass);
+using test::createWindow;
+using test::handleOf;
+using test::WindowHolder;
+
+const std::string applicationClass = test::applicationClassName();
 const std::string productTitleText(productTitle);
 // The title the application window carries while its copy is still testing.
 constexpr const char *testingTitle = "Windows_tests";
-// The option that makes this executable hold one window for another copy of itself (see main).
-constexpr std::string_view holdWindowOption = "--hold-window";
-
-void registerApplicationClass()
-{
-    WNDCLASSEXA windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = applicationClass.c_str();
-    if (RegisterClassExA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throw std::runtime_error("RegisterClassExA failed with error " + std::to_string(GetLastError()));
-}
-
-// A hidden top-level window, created like the application window: a caption and a system menu, no size.
-HWND createWindow(const std::string &className, const std::string &title, HWND owner = nullptr)
-{
-    const HWND window = CreateWindowExA(0, className.c_str(), title.c_str(),
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, owner, nullptr, GetModuleHandleA(nullptr),
-        nullptr);
-    if (!window)
-        throw std::runtime_error("CreateWindowExA failed with error " + std::to_string(GetLastError()));
-    return window;
-}
-
-WindowHandle handleOf(HWND window)
-{
-    return reinterpret_cast<WindowHandle>(window);
-}
 
 // The windows a test creates, destroyed at its end.
 class Win32Desktop : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { registerApplicationClass(); }
+    static void SetUpTestSuite() { test::registerApplicationClass(); }
 
     ~Win32Desktop() override
     {
@@ -142,77 +117,16 @@ TEST_F(Win32Desktop, OwnApplicationWindowNeverCountsAsTheOtherCopy)
     EXPECT_EQ(withOther.otherCopy, handleOf(other));
 }
 
-// A copy of this executable that holds a window until its standard input closes.
-class WindowHolder final
-{
-public:
-    explicit WindowHolder(const std::string &title)
-    {
-        SECURITY_ATTRIBUTES inherited { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
-        HANDLE childInput = nullptr;
-        HANDLE childOutput = nullptr;
-        if (!CreatePipe(&childInput, &m_input, &inherited, 0) || !CreatePipe(&m_output, &childOutput, &inherited, 0))
-            throw std::runtime_error("CreatePipe failed");
-        SetHandleInformation(m_input, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(m_output, HANDLE_FLAG_INHERIT, 0);
-
-        char executable[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, executable, MAX_PATH);
-        std::string commandLine = "\"" + std::string(executable) + "\" " + std::string(holdWindowOption) + " \""
-            + title + "\"";
-        STARTUPINFOA startup {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = childInput;
-        startup.hStdOutput = childOutput;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        const BOOL started = CreateProcessA(
-            nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &m_process);
-        CloseHandle(childInput);
-        CloseHandle(childOutput);
-        if (!started)
-            throw std::runtime_error("CreateProcessA failed with error " + std::to_string(GetLastError()));
-
-        // The copy reports its window once it exists.
-        std::string line;
-        char c = 0;
-        DWORD read = 0;
-        while (ReadFile(m_output, &c, 1, &read, nullptr) && read == 1 && c != '\n')
-            line.push_back(c);
-        m_window = static_cast<WindowHandle>(std::stoull(line.empty() ? "0" : line));
-    }
-
-    ~WindowHolder()
-    {
-        CloseHandle(m_input);
-        WaitForSingleObject(m_process.hProcess, 10000);
-        CloseHandle(m_output);
-        CloseHandle(m_process.hThread);
-        CloseHandle(m_process.hProcess);
-    }
-    WindowHolder(const WindowHolder &) = delete;
-    WindowHolder &operator=(const WindowHolder &) = delete;
-
-    WindowHandle window() const { return m_window; }
-    DWORD processId() const { return m_process.dwProcessId; }
-
-private:
-    HANDLE m_input = nullptr;
-    HANDLE m_output = nullptr;
-    PROCESS_INFORMATION m_process {};
-    WindowHandle m_window = 0;
-};
-
 TEST_F(Win32Desktop, FindsTheRunningCopyInAnotherProcess)
 {
-    const WindowHolder runningCopy(productTitleText);
-    ASSERT_NE(runningCopy.window(), 0U);
+    const WindowHolder runningCopy({ "--hold-window", productTitleText });
+    ASSERT_EQ(runningCopy.windows().size(), 1U);
     const HWND own = createOwn();
 
     const SingleInstanceResult result = findOtherCopy(desktop, handleOf(own));
 
     EXPECT_EQ(result.matchCount, 1);
-    ASSERT_EQ(result.otherCopy, runningCopy.window());
+    ASSERT_EQ(result.otherCopy, runningCopy.windows()[0]);
     DWORD processId = 0;
     GetWindowThreadProcessId(reinterpret_cast<HWND>(result.otherCopy), &processId);
     EXPECT_EQ(processId, runningCopy.processId());
@@ -301,27 +215,13 @@ TEST_F(Win32Desktop, HandOverBringsTheRunningCopysOpenDialogToTheFront)
     EXPECT_EQ(GetForegroundWindow(), dialog);
 }
 
-// Holds a window of the application window's class with the given title for the copy that started this one:
-// writes the window's handle as a line to standard output, then waits until standard input closes.
-int holdWindow(const std::string &title)
-{
-    registerApplicationClass();
-    const HWND window = createWindow(applicationClass, title);
-    std::cout << handleOf(window) << std::endl;
-    char c = 0;
-    DWORD read = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &read, nullptr) && read == 1) { }
-    DestroyWindow(window);
-    return 0;
-}
-
 } // namespace
 } // namespace ledora::app
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && argv[1] == ledora::app::holdWindowOption)
-        return ledora::app::holdWindow(argv[2]);
+    if (const int holderExit = ledora::app::test::runHolder(argc, argv); holderExit != -1)
+        return holderExit;
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,8 +4,6 @@
 #include "app/X11DesktopWindows.h"
 #include "app/X11ErrorTrap.h"
 
-#include <QString>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -13,28 +11,14 @@
 
 namespace ledora::app {
 
-std::string provisionalTitle(std::string_view executablePath)
-{
-    const auto folderEnd = executablePath.find_last_of("/\\");
-    std::string_view name = folderEnd == std::string_view::npos ? executablePath : executablePath.substr(folderEnd + 1);
-    name = name.substr(0, name.find('.'));
-
-    const QString text = QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
-    if (text.isEmpty())
-        return {};
-    const qsizetype firstLength = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
-    const QString title = text.left(firstLength) + text.mid(firstLength).toLower();
-    return title.toStdString();
-}
-
-ApplicationWindow::ApplicationWindow(std::string_view executablePath)
+ApplicationWindow::ApplicationWindow(std::string_view provisionalTitle)
     : m_display(XOpenDisplay(nullptr))
 {
     m_desktop = std::make_unique<X11DesktopWindows>(m_display);
     if (!m_display)
         return;
 
-    const std::string title = provisionalTitle(executablePath);
+    const std::string title(provisionalTitle);
     Window window = None;
     {
         X11ErrorTrap trap(m_display);
