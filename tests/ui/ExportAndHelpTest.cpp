@@ -6,6 +6,8 @@
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +66,17 @@ TEST_F(ExportAndHelpTest, TheExportUsesTheOptionsFieldsAsTheyStand)
     form->Action9Execute();
     EXPECT_EQ(TempDir::read(dir / "x.csv"),
         "PROJNUM;PROJNAME;MINUTES;HOURS\r\nA100;Design review;90;1,50\r\nB7;Review \"beta\" build;5;0,08\r\n");
+}
+
+TEST_F(ExportAndHelpTest, TheExportWritesToAFileNameBeyondAscii)
+{
+    const QString folder = QString::fromStdString(dir.path().string()) + QStringLiteral(u"/\u00DCbersicht");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.chosenFile = folder + QStringLiteral(u"/M\u00E4rz \u65E5\u672C.csv");
+    form->Action9Execute();
+    QFile written(*dialogs.chosenFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the file carries the name that was chosen";
+    EXPECT_TRUE(written.readAll().startsWith("\"PROJNUM\""));
 }
 
 TEST_F(ExportAndHelpTest, CancellingTheDialogWritesNothing)

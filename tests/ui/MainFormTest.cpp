@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ostream>
+
 namespace ledora::test {
 namespace {
 
@@ -283,6 +285,8 @@ struct ErrorTextCase
     const char *name;
     const char *message;
     const char *shown;
+
+    friend void PrintTo(const ErrorTextCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class StandardErrorText : public testing::TestWithParam<ErrorTextCase>
