@@ -2,6 +2,8 @@
 #include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,7 +28,8 @@ class ProvisionalTitleTest : public testing::TestWithParam<TitleCase>
 TEST_P(ProvisionalTitleTest, FileNameCutAtFirstDotWithLaterLettersLowered)
 {
     const TitleCase &row = GetParam();
-    const std::string title = provisionalTitle(row.executablePath);
+    // The rows are UTF-8; argv[0] arrives in the system's 8-bit encoding.
+    const std::string title = provisionalTitle(QString::fromUtf8(row.executablePath).toLocal8Bit().toStdString());
     EXPECT_EQ(title, row.expected);
     EXPECT_NE(title, productTitle);
 }

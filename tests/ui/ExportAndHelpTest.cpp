@@ -52,9 +52,9 @@ TEST_F(ExportAndHelpTest, TheExportWritesTheRowsToTheChosenFile)
     EXPECT_EQ(request.startFolder, QDir::currentPath());
 
     form->Action9Execute();
-    EXPECT_EQ(dialogs.saveRequests[1].startFolder, QString::fromStdString((dir / "out").string()))
+    EXPECT_EQ(dialogs.saveRequests[1].startFolder, QDir::fromNativeSeparators(QString::fromStdString((dir / "out").string())))
         << "the next export starts in the folder last exported to";
-    EXPECT_EQ(QDir::currentPath(), QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(QDir::currentPath(), QDir::fromNativeSeparators(QString::fromStdString(dir.path().string())));
 }
 
 TEST_F(ExportAndHelpTest, TheExportUsesTheOptionsFieldsAsTheyStand)
@@ -116,7 +116,7 @@ TEST_F(ExportAndHelpTest, HelpOpensThePageOrSaysItIsMissing)
     std::filesystem::remove(dir / "docs" / "Help.htm");
     TempDir::write(dir / "docs" / "Help.htm", "<html></html>");
     form->Help2Click();
-    EXPECT_EQ(dialogs.opened, QStringList { "docs/Help.htm" });
+    EXPECT_EQ(dialogs.opened, QStringList { QDir::toNativeSeparators("docs/Help.htm") });
 }
 
 TEST_F(ExportAndHelpTest, TheHelpItemsOpenTheirTargets)

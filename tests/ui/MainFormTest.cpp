@@ -295,7 +295,9 @@ class StandardErrorText : public testing::TestWithParam<ErrorTextCase>
 
 TEST_P(StandardErrorText, AppendsAFullStopAfterCharactersAboveIt)
 {
-    EXPECT_EQ(ui::ErrorBox::text(GetParam().message), QString::fromUtf8(GetParam().shown));
+    // The rows are UTF-8; a message arrives in the system's 8-bit encoding.
+    const std::string message = QString::fromUtf8(GetParam().message).toLocal8Bit().toStdString();
+    EXPECT_EQ(ui::ErrorBox::text(message), QString::fromUtf8(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,

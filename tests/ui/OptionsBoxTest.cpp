@@ -133,7 +133,7 @@ TEST_F(OptionsBoxTest, HelpOpensTheOptionsPageOnlyWhenItIsAFile)
     std::filesystem::remove(dir / "docs" / "Options.htm");
     TempDir::write(dir / "docs" / "Options.htm", "<html></html>");
     options->tbHelp->click();
-    EXPECT_EQ(dialogs.opened, QStringList { "docs/Options.htm" });
+    EXPECT_EQ(dialogs.opened, QStringList { QDir::toNativeSeparators("docs/Options.htm") });
 }
 
 TEST_F(OptionsBoxTest, IsLaidOutAsTheFixedDialog)

@@ -30,6 +30,19 @@ std::string utf8(const QString &text)
     return text.toUtf8().toStdString();
 }
 
+// The ledger's texts are in the system's 8-bit encoding.
+std::string local8Bit(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// Whether the system's 8-bit encoding has every character of the text (UTF-8 has; a Windows code page
+// has those of its own languages only).
+bool survivesLocal8Bit(const QString &text)
+{
+    return QString::fromLocal8Bit(text.toLocal8Bit()) == text;
+}
+
 // Qt writes numbers in the locale's own digits; the stamp text always has ASCII digits.
 std::string withAsciiDigits(const QString &text, const QLocale &locale)
 {
@@ -41,7 +54,8 @@ std::string withAsciiDigits(const QString &text, const QLocale &locale)
                 c = c - zero[0] + u'0';
         }
     }
-    return utf8(QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size()));
+    return local8Bit(
+        QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size()));
 }
 
 LocalDateTime toLocal(QDate date, QTime time)
@@ -70,11 +84,14 @@ void expectStampsMatchQt(const QLocale &locale)
 {
     const RegionalSettings settings = regionalSettingsFrom(locale);
     for (const Sample &sample : samples) {
+        const QString qtDate = locale.toString(sample.date, QLocale::ShortFormat);
+        if (!survivesLocal8Bit(qtDate))
+            continue;
         const LocalDateTime local = toLocal(sample.date, sample.time);
-        std::string expected = withAsciiDigits(locale.toString(sample.date, QLocale::ShortFormat), locale);
+        std::string expected = withAsciiDigits(qtDate, locale);
         if (sample.time != QTime(0, 0, 0)) {
             const QString hhmmss = QLocale::c().toString(sample.time, QStringLiteral("HH:mm:ss"));
-            expected += ' ' + utf8(hhmmss).replace(5, 1, settings.timeSeparator).replace(2, 1, settings.timeSeparator);
+            expected += ' ' + local8Bit(hhmmss).replace(5, 1, settings.timeSeparator).replace(2, 1, settings.timeSeparator);
         }
         const std::string text = formatStamp(local, settings);
         SCOPED_TRACE(text);
@@ -129,7 +146,7 @@ TEST(RegionalSettingsTest, TakesNamesFromTheLocale)
     const RegionalSettings german = regionalSettingsFrom(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(german.dayNames[0], "Montag");
     EXPECT_EQ(german.dayNames[6], "Sonntag");
-    EXPECT_EQ(german.monthNames[2], "März");
+    EXPECT_EQ(german.monthNames[2], local8Bit(QStringLiteral(u"M\u00E4rz")));
     EXPECT_EQ(weekdayName({ 2026, 12, 20 }, german), "Sonntag");
     const RegionalSettings c = regionalSettingsFrom(QLocale::c());
     EXPECT_EQ(c.shortDayNames[0], "Mon");
