@@ -385,7 +385,8 @@ TEST_F(X11WindowManagerTest, IconicWindowIsSeenAndRestored)
 
     XIconifyWindow(m_display, window, XDefaultScreen(m_display));
     EXPECT_TRUE(waitUntil([&] { return desktop.isIconic(window); }));
-    EXPECT_FALSE(isViewable(window));
+    // The window manager may set the iconic state a moment before it unmaps the window.
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(window); }));
 
     desktop.restore(window);
     EXPECT_TRUE(waitUntil([&] { return isViewable(window) && !desktop.isIconic(window); }));
