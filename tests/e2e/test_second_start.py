@@ -65,6 +65,32 @@ class SecondStartTest(DesktopTestCase):
             first.signal(signal.SIGTERM)
             self.assert_exit_code(first)
 
+    def test_second_start_brings_the_running_copys_open_window_to_the_front(self):
+        """With the About window, the options window or an information box open over the running copy's main
+        window, the second start makes that window active; a signal then still ends the copy with its save."""
+        for name, keys, title in (("About window", "ctrl+h", "About Quendral Ledora"),
+                                  ("options window", "ctrl+alt+o", "Quendral Ledora Options"),
+                                  ("information box", "ctrl+n", "Information")):
+            with self.subTest(name), self.scene() as scene:
+                scene.write_data(data_file([task_line("100", "Planning", 30, scene.hours(30))], -1, ""))
+                first, window = scene.start_to_main_window()
+                self.desktop.type_keys(window.id, keys)
+                shown = self.desktop.wait_for_window(title)
+                self.assertEqual(shown.pid, first.pid)
+                other, _ = self.desktop.open_other_window(scene)
+                before = self.snapshot(scene)
+
+                self.start_second(scene)
+                wait_until(lambda: self.desktop.active_window() == shown.id,
+                           "the running copy's %s to be active" % name, HAND_OVER_TIME)
+                self.assertNotEqual(self.desktop.active_window(), other)
+                self.assertEqual(self.snapshot(scene), before, "the second start changed the working directory")
+                self.assertTrue(first.running())
+
+                first.signal(signal.SIGTERM)
+                self.assert_exit_code(first)
+                self.assertEqual(scene.read_file(), data_file([task_line("100", "Planning", 30, scene.hours(30))], -1, ""))
+
     def test_second_start_brings_the_start_up_error_box_to_the_front(self):
         """While the running copy still shows its start-up error box, the second start makes that box active."""
         with self.scene() as scene:
