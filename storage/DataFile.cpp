@@ -51,7 +51,7 @@ void keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem)
         return;
     const auto content = fileSystem.readAll(path);
     if (!content)
-        throw Failure("Cannot create file " + path.string());
+        throw Failure("Cannot create file " + pathText(path));
     writeTextFile(path.parent_path() / unreadFileName, *content, fileSystem);
 }
 

@@ -8,6 +8,13 @@
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,6 +156,22 @@ FileSystem &realFileSystem()
 {
     static RealFileSystem fileSystem;
     return fileSystem;
+}
+
+std::string pathText(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    const std::wstring &name = path.native();
+    if (name.empty())
+        return {};
+    const int size = static_cast<int>(name.size());
+    const int length = WideCharToMultiByte(CP_ACP, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+#else
+    return path.native();
+#endif
 }
 
 } // namespace ledora::storage

@@ -40,4 +40,8 @@ public:
 // The real file system of the platform.
 FileSystem &realFileSystem();
 
+// A file name as text of the system's 8-bit encoding, for messages: the name's own bytes; on Windows,
+// where names are UTF-16, the name in the system's code page, with "?" for a character it lacks.
+std::string pathText(const std::filesystem::path &path);
+
 } // namespace ledora::storage

@@ -42,7 +42,7 @@ std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSy
 {
     const auto content = fileSystem.readAll(path);
     if (!content)
-        throw Failure("Cannot open file " + path.string());
+        throw Failure("Cannot open file " + pathText(path));
     return splitLines(*content);
 }
 
@@ -55,7 +55,7 @@ std::filesystem::path newFilePath(const std::filesystem::path &path)
 
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem)
 {
-    const Failure cannotCreate("Cannot create file " + path.string());
+    const Failure cannotCreate("Cannot create file " + pathText(path));
     // A file the user may not write (read-only, or held by another program) is never
     // replaced behind the user's back.
     if (fileSystem.exists(path) && !fileSystem.mayWrite(path))

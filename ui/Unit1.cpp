@@ -171,7 +171,7 @@ void TMainForm::FormDestroy()
             message += '.';
         const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
         if (rescued) {
-            message += "\n\nThe tasks of this run are kept in " + std::filesystem::absolute(*rescued).string()
+            message += "\n\nThe tasks of this run are kept in " + storage::pathText(std::filesystem::absolute(*rescued))
                 + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
         } else {
             message += "\n\nThe tasks of this run could not be kept in any other file either";

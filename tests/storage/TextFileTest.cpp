@@ -7,6 +7,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace ledora::storage {
 namespace {
 
@@ -55,6 +65,28 @@ TEST(ReadTextLines, FailsWithTheFileNameWhenItCannotBeOpened)
         EXPECT_EQ(failure.what(), "Cannot open file " + (dir / "lddata.txt").string());
     }
     EXPECT_THROW(readTextLines(dir.path(), realFileSystem()), Failure) << "a folder is no file";
+}
+
+TEST(ReadTextLines, NamesAFileBeyondAsciiInTheSystemsEightBitEncoding)
+{
+    test::TempDir dir;
+    const std::filesystem::path path = dir.path() / std::filesystem::path(u"J\u00F6rg.txt");
+#ifdef _WIN32
+    // Windows names files in UTF-16; the message has the name in the system's code page.
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the expected bytes are those of code page 1252";
+    const std::string name = "J\xF6rg.txt";
+#else
+    const std::string name = "J\xC3\xB6rg.txt";
+#endif
+    try {
+        readTextLines(path, realFileSystem());
+        FAIL();
+    } catch (const Failure &failure) {
+        const std::string message = failure.what();
+        EXPECT_TRUE(message.ends_with(name)) << message;
+        EXPECT_EQ(message, "Cannot open file " + pathText(path));
+    }
 }
 
 TEST(ReadTextLines, ReadsTheWholeFile)
