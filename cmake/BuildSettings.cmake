@@ -7,6 +7,10 @@ target_compile_options(ledora_build_settings INTERFACE
 target_compile_definitions(ledora_build_settings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
+# The Windows headers without the min and max macros and the rarely used parts.
+if(WIN32)
+    target_compile_definitions(ledora_build_settings INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
 if(LEDORA_CI)
     target_compile_options(ledora_build_settings INTERFACE -Werror)
     target_compile_definitions(ledora_build_settings INTERFACE _GLIBCXX_ASSERTIONS)

@@ -6,12 +6,6 @@
 //     end_session PROGRAM.EXE
 //
 // Exit code 0 when at least one process of that name was found and ended, 1 otherwise.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <tlhelp32.h>
