@@ -4,6 +4,7 @@
 
 #include "app/ActiveWindowTracker.h"
 #include "app/StartUp.h"
+#include "app/StartUpShow.h"
 #ifdef _WIN32
 #include "app/SessionEnd.h"
 #else
@@ -114,7 +115,7 @@ int main(int, char **argv)
 
     runningForm = mainForm.get();
     std::atexit(saveWhenEndedFromOutside);
-    mainForm->show();
+    app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
     QApplication::exec();
     runningForm = nullptr;
 

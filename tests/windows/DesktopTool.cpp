@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What tools/windows-tests does to the cross-built program from outside, as Windows and its user would:
+//
+//     desktop_tool start SHOW_COMMAND PROGRAM.EXE
+//         starts the program with that show command in its start-up information (3 maximized, 7 minimized
+//         without activation), as a shortcut's "Run" setting does, and does not wait for it
+//     desktop_tool main-window
+//         prints the state of the visible window titled "Quendral Ledora": "normal", "maximized" or
+//         "minimized", then "active" or "inactive"; exit code 1 when there is no such window
+//     desktop_tool end-session PROGRAM.EXE
+//         ends the session for the program the way Windows does at log-off: every top-level window of its
+//         processes is asked WM_QUERYENDSESSION and then told WM_ENDSESSION, and once all have answered the
+//         processes are terminated without further notice; exit code 1 when no such process was found
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<DWORD> processesNamed(const std::string &name)
+{
+    std::vector<DWORD> found;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return found;
+    PROCESSENTRY32 entry {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(entry.szExeFile, name.c_str()) == 0)
+            found.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+std::vector<HWND> topLevelWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            reinterpret_cast<std::vector<HWND> *>(parameter)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+void sendToAll(const std::vector<HWND> &windows, UINT message, WPARAM wParam)
+{
+    for (const HWND window : windows) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(window, message, wParam, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000, &answer);
+    }
+}
+
+int start(const char *showCommand, const char *program)
+{
+    STARTUPINFOA startUp {};
+    startUp.cb = sizeof startUp;
+    startUp.dwFlags = STARTF_USESHOWWINDOW;
+    startUp.wShowWindow = static_cast<WORD>(std::atoi(showCommand));
+    PROCESS_INFORMATION process {};
+    std::string commandLine = std::string("\"") + program + "\"";
+    if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startUp, &process))
+        return 1;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+}
+
+int mainWindow()
+{
+    for (const HWND window : topLevelWindows()) {
+        char title[256] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (!IsWindowVisible(window) || lstrcmpA(title, "Quendral Ledora") != 0)
+            continue;
+        const char *state = IsIconic(window) ? "minimized" : IsZoomed(window) ? "maximized" : "normal";
+        std::printf("%s %s\n", state, GetForegroundWindow() == window ? "active" : "inactive");
+        return 0;
+    }
+    return 1;
+}
+
+int endSession(const char *program)
+{
+    const std::vector<DWORD> processes = processesNamed(program);
+    for (const DWORD processId : processes) {
+        std::vector<HWND> windows;
+        for (const HWND window : topLevelWindows()) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == processId)
+                windows.push_back(window);
+        }
+        sendToAll(windows, WM_QUERYENDSESSION, 0);
+        sendToAll(windows, WM_ENDSESSION, TRUE);
+        if (const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId)) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
+    return processes.empty() ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "start" && argc == 4)
+        return start(argv[2], argv[3]);
+    if (command == "main-window" && argc == 2)
+        return mainWindow();
+    if (command == "end-session" && argc == 3)
+        return endSession(argv[2]);
+    std::fprintf(stderr, "usage: desktop_tool start SHOW_COMMAND PROGRAM.EXE | main-window | end-session PROGRAM.EXE\n");
+    return 2;
+}
