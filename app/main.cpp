@@ -49,17 +49,20 @@ public:
     }
 };
 
-// The display can go away without a word (a session that ends without a session manager, a
-// crash of the X server); the toolkit then ends the process from inside the message loop. The
-// run is saved all the same, and the exit code stays 0.
+// The main window while the message loop runs, for the saves of a run that ends from outside.
 ledora::ui::TMainForm *runningForm = nullptr;
 
+// Saves the run without showing anything; used when the session ends under Windows, which may end the
+// process before the message loop does.
 void saveRunningForm()
 {
     if (runningForm)
         runningForm->saveWithoutDisplay();
 }
 
+// The display can go away without a word (a session that ends without a session manager, a
+// crash of the X server); the toolkit then ends the process from inside the message loop. The
+// run is saved all the same, and the exit code stays 0.
 void saveWhenEndedFromOutside()
 {
     if (!runningForm)
