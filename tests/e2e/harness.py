@@ -116,6 +116,20 @@ def _end_process(process):
             continue
 
 
+def _end_tracked(process):
+    """Ends a process started here and forgets it."""
+    _end_process(process)
+    if process in _processes:
+        _processes.remove(process)
+
+
+def _remove_folder(folder):
+    """Removes a folder made here and forgets it."""
+    shutil.rmtree(folder, ignore_errors=True)
+    if folder in _folders:
+        _folders.remove(folder)
+
+
 def _end_everything():
     while _processes:
         _end_process(_processes.pop())
@@ -301,12 +315,8 @@ class Desktop:
     def close(self):
         for process in (self._manager, self._server):
             if process is not None:
-                _end_process(process)
-                if process in _processes:
-                    _processes.remove(process)
-        shutil.rmtree(self.folder, ignore_errors=True)
-        if self.folder in _folders:
-            _folders.remove(self.folder)
+                _end_tracked(process)
+        _remove_folder(self.folder)
 
     # --- tools -------------------------------------------------------------------------------
 
@@ -638,12 +648,8 @@ class Scene:
                     print("\n--- output of program run %d (pid %d) ---\n%s"
                           % (self.programs.index(program) + 1, program.pid, output))
         for process in self.helpers:
-            _end_process(process)
-            if process in _processes:
-                _processes.remove(process)
-        shutil.rmtree(self.folder, ignore_errors=True)
-        if self.folder in _folders:
-            _folders.remove(self.folder)
+            _end_tracked(process)
+        _remove_folder(self.folder)
         return False
 
     def program_copy(self):

@@ -14,6 +14,10 @@ START = datetime.datetime(2026, 3, 10, 9, 0, 0)
 EXPORT_NAME = "20260310.csv"
 OPTIONS_FILE = "ldoptions.txt"
 OPTIONS = "Quendral Ledora Options"
+# The two tasks exported with ";" as delimiter, "," as decimal mark and "'" as quote.
+SEMICOLON_EXPORT = (b"'PROJNUM';'PROJNAME';'MINUTES';'HOURS'\r\n"
+                    b"'A100';'Design review';'90';'1,50'\r\n"
+                    b"'B200';'Review \"beta\" build';'0';'0,00'\r\n")
 SAVE_DIALOG = "Quendral Ledora - Export to CSV"
 QUOTED_DESCRIPTION = 'Review "beta" build'
 DELIMITER_FIELD = (198, 111)  # a point inside the delimiter field, in the options window's client area
@@ -81,10 +85,7 @@ class ExportAndOptionsTest(DesktopTestCase):
             self.assertEqual(scene.read_file(OPTIONS_FILE), b";\r\n,\r\n'\r\n")
 
             self.export(scene, main)
-            self.assertEqual(self.read_export(scene.path(EXPORT_NAME)),
-                             b"'PROJNUM';'PROJNAME';'MINUTES';'HOURS'\r\n"
-                             b"'A100';'Design review';'90';'1,50'\r\n"
-                             b"'B200';'Review \"beta\" build';'0';'0,00'\r\n")
+            self.assertEqual(self.read_export(scene.path(EXPORT_NAME)), SEMICOLON_EXPORT)
             main.press("ctrl+q")
             self.assert_exit_code(program)
 
@@ -108,10 +109,7 @@ class ExportAndOptionsTest(DesktopTestCase):
             # The focus is on OK again; Tab moves it to Cancel.
             self.press_options_button(options, 1)
             self.export(scene, main)
-            self.assertEqual(self.read_export(scene.path(EXPORT_NAME)),
-                             b"'PROJNUM';'PROJNAME';'MINUTES';'HOURS'\r\n"
-                             b"'A100';'Design review';'90';'1,50'\r\n"
-                             b"'B200';'Review \"beta\" build';'0';'0,00'\r\n")
+            self.assertEqual(self.read_export(scene.path(EXPORT_NAME)), SEMICOLON_EXPORT)
             main.press("ctrl+q")
             self.assert_exit_code(program)
             self.assertEqual(scene.read_file(OPTIONS_FILE), stored)
