@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ledora::storage {
 
 // The few file operations the system's readers and writers need, behind an interface so
-// that tests can make each step fail.
+// that tests can make each step fail. None of them ever blocks on a special file (a FIFO, a
+// device): a name is looked at before anything is opened, and only a regular file is opened.
 class FileSystem
 {
 public:
@@ -23,18 +25,46 @@ public:
         virtual bool flushAndClose() = 0;
     };
 
+    // What a name stands for, looked at without following a link and without opening anything.
+    enum class Kind {
+        Missing,
+        Regular,
+        Link,
+        Special, // a directory, FIFO, device, socket: nothing the system may ever write over
+    };
+
+    // Why a new file was not made.
+    enum class Refusal {
+        None,
+        Exists, // something (a file, a link, anything) already has that name
+        FolderClosed, // the folder takes no new file from this user
+        Other,
+    };
+
     virtual ~FileSystem() = default;
 
     // The whole content, or nothing when the file cannot be opened for reading.
     virtual std::optional<std::string> readAll(const std::filesystem::path &path) = 0;
     virtual bool exists(const std::filesystem::path &path) = 0;
-    // Whether this user may write the existing file; opens it for appending without writing.
+    virtual Kind kind(const std::filesystem::path &path) = 0;
+    // Where the link points, as written in it (relative to the link's folder unless absolute).
+    virtual std::optional<std::filesystem::path> linkTarget(const std::filesystem::path &link) = 0;
+    // Whether this user may write the existing regular file (read-only, or held by another
+    // program on Windows); opens it for writing without writing, never anything but a regular file.
     virtual bool mayWrite(const std::filesystem::path &path) = 0;
-    // Creates (or truncates) a file for writing; nothing when it cannot be created.
-    virtual std::unique_ptr<NewFile> create(const std::filesystem::path &path) = 0;
+    // Makes a file under a name that nothing has yet, never following a link of that name, with
+    // the permissions of `permissionsOf` (when that exists) from the moment it exists.
+    virtual std::unique_ptr<NewFile> createNew(
+        const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal)
+        = 0;
+    // Opens an existing regular file to be written over from its start; whatever the old content
+    // had beyond the new one is cut off when the file is closed.
+    virtual std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) = 0;
     // Puts `from` in place of `to` in one step.
     virtual bool replace(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
     virtual void remove(const std::filesystem::path &path) = 0;
+    // The names of the entries of a folder.
+    virtual std::vector<std::filesystem::path> list(const std::filesystem::path &folder) = 0;
 };
 
 // The real file system of the platform.

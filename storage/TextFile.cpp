@@ -46,36 +46,4 @@ std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSy
     return splitLines(*content);
 }
 
-std::filesystem::path newFilePath(const std::filesystem::path &path)
-{
-    std::filesystem::path result = path;
-    result += ".new";
-    return result;
-}
-
-void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem)
-{
-    const Failure cannotCreate("Cannot create file " + pathText(path));
-    // A file the user may not write (read-only, or held by another program) is never
-    // replaced behind the user's back.
-    if (fileSystem.exists(path) && !fileSystem.mayWrite(path))
-        throw cannotCreate;
-
-    const std::filesystem::path newPath = newFilePath(path);
-    auto file = fileSystem.create(newPath);
-    if (!file)
-        throw cannotCreate;
-    const bool written = file->write(text);
-    const bool flushed = file->flushAndClose();
-    file.reset();
-    if (!written || !flushed) {
-        fileSystem.remove(newPath);
-        throw Failure("Stream write error");
-    }
-    if (!fileSystem.replace(newPath, path)) {
-        fileSystem.remove(newPath);
-        throw cannotCreate;
-    }
-}
-
 } // namespace ledora::storage

@@ -21,12 +21,20 @@ std::string joinLines(const std::vector<std::string> &lines);
 std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
 
 // Writes the text whole to a new file beside the target, flushed to the disk, and then puts it
-// in place of the target, so a failure at any step leaves the previous file whole. Fails with
-// "Cannot create file %s" when the user may not write the target or the new file cannot be
-// created or put in place, and with "Stream write error" when writing or flushing fails.
+// in place of the target, so a failure at any step leaves the previous file whole. A symbolic link
+// is written through: the new file is made beside the link's final target and put in place there,
+// and the link stays a link. The new file is made exclusively under a name nothing had (see
+// newFilePath), with the target's permissions from the start, and removed again on any failure.
+// Where the folder takes no new file but the target itself may be written, the text is written
+// over the target in place. Fails with "Cannot create file %s" (the path as given) when the target
+// is not a regular file (a directory, FIFO, device or socket), when the user may not write it, or
+// when the new file cannot be created or put in place; with "Stream write error" when writing or
+// flushing fails. Nothing but a regular file is ever opened, so no write waits on a special file.
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem);
 
-// The new file that a write of `path` goes through.
+// The first name tried for the new file that a write of `path` goes through; when something has that
+// name already (the new file of an interrupted run, or anything else), the next fresh name is taken
+// (".new.2", ".new.3", ...).
 std::filesystem::path newFilePath(const std::filesystem::path &path);
 
 } // namespace ledora::storage
