@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -305,8 +306,19 @@ std::vector<SpecialFile> specialFiles()
                 ::close(socket);
             },
             [](const fs::path &path) { return fs::is_socket(fs::symlink_status(path)); } },
-        { "link to a device", [](const fs::path &path) { fs::create_symlink("/dev/null", path); },
-            [](const fs::path &path) { return fs::is_symlink(path) && fs::read_symlink(path) == "/dev/null"; } },
+        // A device node of the test's own (the null device's numbers), never one of the system's: a write
+        // that went wrong would replace it. Making one needs root; elsewhere the row is a FIFO's.
+        { "link to a device",
+            [](const fs::path &path) {
+                const fs::path device = path.parent_path() / "device";
+                if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                    ASSERT_EQ(::mkfifo(device.c_str(), 0644), 0);
+                }
+                fs::create_symlink("device", path);
+            },
+            [](const fs::path &path) {
+                return fs::is_symlink(path) && (fs::is_character_file(path) || fs::is_fifo(path));
+            } },
         { "link to a FIFO",
             [](const fs::path &path) {
                 ASSERT_EQ(::mkfifo((path.parent_path() / "fifo").c_str(), 0644), 0);
