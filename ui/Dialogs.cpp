@@ -3,10 +3,13 @@
 
 #include "ProductTitle.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -19,11 +22,29 @@ bool isAddress(const QString &target)
         || target.startsWith(QLatin1String("mailto:"));
 }
 
+// A message box whose Ctrl+C copies its caption and text, as the system's message boxes on Windows do, so
+// that a file name it gives can be pasted elsewhere.
+class CopyableMessageBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(windowTitle() + QLatin1Char('\n') + text() + QLatin1Char('\n'));
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 void QtDialogs::information(QWidget *owner, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, owner);
+    CopyableMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
@@ -32,7 +53,7 @@ void QtDialogs::information(QWidget *owner, const QString &text)
 void QtDialogs::error(const QString &text)
 {
     // Owned by the application, not by a window: it also shows before any window exists.
-    QMessageBox box(QMessageBox::Critical, productTitle(), text, QMessageBox::Ok);
+    CopyableMessageBox box(QMessageBox::Critical, productTitle(), text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
