@@ -152,8 +152,8 @@ int main(int, char **argv)
     const auto keptEarlier = storage::findKeptFiles(rescueFolders, storage::realFileSystem());
 
     // Creating the main window loads the data file; a failure is shown before any window is.
-    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services {
-        clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders });
+    auto mainForm = std::make_unique<ui::TMainForm>(
+        ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders });
 
     auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
     auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());

@@ -286,9 +286,9 @@ public:
         const int descriptor
             = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
         if (descriptor < 0) {
-            refusal = errno == EEXIST                                      ? Refusal::Exists
+            refusal = errno == EEXIST                                 ? Refusal::Exists
                 : errno == EACCES || errno == EPERM || errno == EROFS ? Refusal::FolderClosed
-                                                                           : Refusal::Other;
+                                                                      : Refusal::Other;
             return nullptr;
         }
         if (modelled) {

@@ -26,8 +26,8 @@ struct Created
     Refusal refusal = Refusal::None;
 };
 
-Created createFresh(const std::filesystem::path &wanted, const std::filesystem::path &permissionsOf,
-    FileSystem &fileSystem)
+Created createFresh(
+    const std::filesystem::path &wanted, const std::filesystem::path &permissionsOf, FileSystem &fileSystem)
 {
     Created created;
     for (int attempt = 1; attempt <= namesTried; ++attempt) {
@@ -54,8 +54,8 @@ void writeWhole(Created &created, std::string_view text, FileSystem &fileSystem)
 // The folder takes no new file but the file itself may be written (a shared folder, a file the
 // administrator opened to this user): the text goes over the old one in place. A failure part-way
 // leaves the file damaged, which the new file put in place avoids wherever the folder allows it.
-void writeInPlace(const std::filesystem::path &target, std::string_view text, FileSystem &fileSystem,
-    const Failure &cannotCreate)
+void writeInPlace(
+    const std::filesystem::path &target, std::string_view text, FileSystem &fileSystem, const Failure &cannotCreate)
 {
     auto file = fileSystem.openInPlace(target);
     if (!file)

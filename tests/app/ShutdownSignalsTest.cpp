@@ -53,8 +53,8 @@ TEST_P(ShutdownSignalsTest, SignalWhileABoxOfTheStartUpIsOpenClosesItAndEndsTheR
     // Before the message loop, as the load's error box is: quitting the application would do nothing there.
     ShutdownSignals shutdownSignals;
     EXPECT_FALSE(shutdownSignals.requested());
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quendral Ledora"), QStringLiteral("Cannot open file lddata.txt."),
-        QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quendral Ledora"),
+        QStringLiteral("Cannot open file lddata.txt."), QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     bool timedOut = false;
     QTimer::singleShot(0, &box, [&] { std::raise(GetParam().signal); });

@@ -2,8 +2,8 @@
 // What is kept aside beside the data file is never lost afterwards: every kept file gets a name of its own,
 // a start finds the kept files of earlier runs, and a file changed by another program is kept before a
 // save replaces it.
-#include "storage/DataFile.h"
 #include "storage/KeptFiles.h"
+#include "storage/DataFile.h"
 #include "storage/SafeWrite.h"
 
 #include "TempDir.h"

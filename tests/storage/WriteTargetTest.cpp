@@ -50,7 +50,9 @@ protected:
         return {
             { "data file", [this](const fs::path &path) { saveDataFile(path, ledger, realFileSystem()); } },
             { "options file",
-                [](const fs::path &path) { saveOptionsFile(path, { ";", ",", "'" }, realFileSystem()); } },
+                [](const fs::path &path) {
+                    saveOptionsFile(path, { ";", ",", "'" }, realFileSystem());
+                } },
             { "export",
                 [this](const fs::path &path) { writeCsvFile(path, csvRows(ledger.list(), {}), realFileSystem()); } },
         };
@@ -158,8 +160,7 @@ TEST_F(WriteTarget, WritingInPlaceIsOnlyForAWritableFileInAClosedFolder)
 class ModeAtCreation final : public test::ForwardingFileSystem
 {
 public:
-    std::unique_ptr<NewFile> createNew(
-        const fs::path &path, const fs::path &permissionsOf, Refusal &refusal) override
+    std::unique_ptr<NewFile> createNew(const fs::path &path, const fs::path &permissionsOf, Refusal &refusal) override
     {
         auto file = real().createNew(path, permissionsOf, refusal);
         struct stat status
@@ -194,8 +195,8 @@ TEST_F(WriteTarget, TheNewFileHasTheTargetsPermissionsFromTheMomentItExists)
         mode_t target;
         mode_t umask;
     };
-    for (const Case &row : { Case { 0600, 022 }, Case { 0600, 0 }, Case { 0640, 077 }, Case { 0664, 022 },
-             Case { 0604, 002 } }) {
+    for (const Case &row :
+        { Case { 0600, 022 }, Case { 0600, 0 }, Case { 0640, 077 }, Case { 0664, 022 }, Case { 0604, 002 } }) {
         SCOPED_TRACE(testing::Message() << "target " << std::oct << row.target << ", umask " << row.umask);
         const Umask mask(row.umask);
         const fs::path target = dir / "lddata.txt";
@@ -391,7 +392,8 @@ TEST_F(WriteTarget, AStaleNewFileIsNeitherFollowedNorTrusted)
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
         EXPECT_TRUE(row.is(planted)) << "the stale new file was touched";
         EXPECT_EQ(test::TempDir::read(victim), "the user's other file");
-        EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(
+            fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         EXPECT_EQ(newFilesIn(work), std::vector<std::string> { planted.filename().string() })
             << "the fresh new file was left behind";
     }

@@ -185,7 +185,8 @@ TEST_F(MainFormTest, AFileThatFailedToLoadIsKeptAsideBeforeItIsReplaced)
     writeDataFile(damaged);
     auto &window = create();
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("'2 ' is not a valid integer value.\n\n")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].startsWith("'2 ' is not a valid integer value.\n\n"))
+        << dialogs.errors[0].toStdString();
     EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString((dir / "lddata.txt.unread").string())))
         << "the error box names the file that keeps the tasks";
     EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), damaged) << "kept as soon as the load failed";
