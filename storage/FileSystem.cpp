@@ -269,9 +269,10 @@ public:
             = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            refusal = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Refusal::Exists
-                : error == ERROR_ACCESS_DENIED                                    ? Refusal::FolderClosed
-                                                                                  : Refusal::Other;
+            // A directory of that name is refused as access denied, not as existing.
+            const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+            refusal = taken ? Refusal::Exists : error == ERROR_ACCESS_DENIED ? Refusal::FolderClosed : Refusal::Other;
             return nullptr;
         }
         return std::make_unique<HandleNewFile>(handle, false);

@@ -154,6 +154,30 @@ TEST_F(WriteTarget, WritingInPlaceIsOnlyForAWritableFileInAClosedFolder)
     }
 }
 
+TEST_F(WriteTarget, ANewFileOrFolderLeftByAnEarlierRunIsPassedOver)
+{
+    for (const bool folder : { false, true }) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        const fs::path work = dir / "work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const fs::path target = work / "lddata.txt";
+        test::TempDir::write(target, "old\r\n-1\r\n\r\n");
+        const fs::path stale = newFilePath(target);
+        if (folder)
+            fs::create_directory(stale);
+        else
+            test::TempDir::write(stale, "half a sa");
+        writeTextFile(target, "-1\r\n\r\n", realFileSystem());
+        EXPECT_EQ(test::TempDir::read(target), "-1\r\n\r\n");
+        EXPECT_EQ(fs::is_directory(stale), folder);
+        if (!folder) {
+            EXPECT_EQ(test::TempDir::read(stale), "half a sa");
+        }
+        EXPECT_EQ(newFilesIn(work), std::vector<std::string> { stale.filename().string() });
+    }
+}
+
 #ifndef _WIN32
 
 // Keeps the mode of every new file at the moment it is made, before anything is written to it.
