@@ -6,7 +6,8 @@ import os
 import signal
 import unittest
 
-from harness import DATA_FILE, TITLE, DesktopTestCase, data_file, task_line, wait_until
+from harness import DATA_FILE, TITLE, DesktopTestCase, MainWindow, data_file, task_line, unprivileged_user, \
+    wait_until
 
 INFORMATION = "Information"
 EMPTY = b"-1\r\n\r\n"
@@ -73,6 +74,39 @@ class KeptFilesTest(DesktopTestCase):
             self.desktop.click_close_box(window.id)
             self.assert_exit_code(program)
             self.assertEqual(scene.read_file("lddata.txt.unsaved"), b"-1\r\n\r\n")
+
+    def test_repeated_failed_exit_saves_keep_every_rescue_file(self):
+        """A read-only lddata.txt fails the save at the end of two runs: each run's tasks go to a rescue file of
+        their own, named in its error box, and the second start names the first run's file before its window."""
+        user = unprivileged_user()
+        with self.scene(user=user) as scene:
+            old = data_file([task_line("100", "Planning", 30, scene.hours(30))], -1, "")
+            scene.write_data(old, mode=0o444)
+            rescues = []
+            for run in (1, 2):
+                with self.subTest(run=run):
+                    program = scene.start()
+                    if run == 2:
+                        box = self.desktop.wait_for_window(INFORMATION)
+                        self.assertEqual(self.desktop.main_windows(), [], "the main window came before the box")
+                        self.box_text_contains(box, scene.path("lddata.txt.unsaved"))
+                        self.desktop.type_keys(box.id, "Return")
+                    window = self.desktop.wait_for_main_window()
+                    self.assertEqual(window.pid, program.pid)
+                    main = MainWindow(scene, window)
+                    main.add_task("R%d" % run, "Run %d" % run)
+                    main.press("ctrl+q")
+                    rescue = "lddata.txt.unsaved" if run == 1 else "lddata.txt.unsaved.2"
+                    box = self.desktop.wait_for_box()
+                    self.box_text_contains(box, "Cannot create file lddata.txt.", scene.path(rescue))
+                    self.desktop.type_keys(box.id, "Return")
+                    self.assert_exit_code(program)
+                    rescues.append(scene.read_file(rescue))
+            self.assertEqual(scene.read_file(), old)
+            self.assertIn(b" R1 ", rescues[0])
+            self.assertNotIn(b" R2 ", rescues[0])
+            self.assertNotIn(b" R1 ", rescues[1], "the second run starts from lddata.txt, not from the rescue")
+            self.assertIn(b" R2 ", rescues[1])
 
     def test_a_data_file_changed_by_another_program_is_kept_before_the_save_replaces_it(self):
         """The save after another program changed lddata.txt keeps that version and names it once; at the end
