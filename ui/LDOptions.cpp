@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "ErrorBox.h"
+#include "FieldInput.h"
 #include "Fonts.h"
 #include "LocalText.h"
 #include "Placement.h"
@@ -16,32 +17,12 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QValidator>
 
 namespace ledora::ui {
 namespace {
 
 constexpr QSize clientSize(416, 372);
 constexpr QPoint groupOnTabStrip(16, 40);
-
-// A field takes one typed character; a longer value read from the file stays whole, and may
-// be shortened, but typing never makes a field longer than one character.
-class OneTypedCharacter final : public QValidator
-{
-public:
-    explicit OneTypedCharacter(QLineEdit *field)
-        : QValidator(field)
-    {
-        connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_accepted = text; });
-    }
-    State validate(QString &input, int &) const override
-    {
-        return input.size() > 1 && input.size() > m_accepted.size() ? Invalid : Acceptable;
-    }
-
-private:
-    QString m_accepted;
-};
 
 QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -58,7 +39,8 @@ QLineEdit *field(const QString &name, int x, int y, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(x, y, 17, 21);
-    edit->setValidator(new OneTypedCharacter(edit));
+    // One typed character; a longer value read from the file stays whole, and may be shortened.
+    new FieldInput(edit, FieldInput::Rule::OneTypedCharacter);
     return edit;
 }
 
