@@ -23,6 +23,7 @@ namespace {
 
 constexpr QSize clientSize(416, 372);
 constexpr QPoint groupOnTabStrip(16, 40);
+constexpr int fieldLeft = 168; // the export characters' fields, within the group box
 
 QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -32,6 +33,13 @@ QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment 
     // Right-aligned captions end where a left-aligned one of the same width would.
     caption->move(x, y);
     return caption;
+}
+
+// A caption before a field ends short of the field in whatever font draws it.
+void fieldCaption(QLabel *caption, int fieldLeft)
+{
+    fitCaption(*caption, fieldLeft - caption->x());
+    caption->adjustSize();
 }
 
 QLineEdit *field(const QString &name, int x, int y, QWidget *parent)
@@ -76,14 +84,14 @@ TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
     m_group->resize(361, 257);
     QGroupBox *group = m_group;
     label(tr("Defaults"), 224, 32, group);
-    label(tr("Delimiter:"), 120, 64, group);
-    DelimiterChar = field(QStringLiteral("DelimiterChar"), 168, 56, group);
+    fieldCaption(label(tr("Delimiter:"), 120, 64, group), fieldLeft);
+    DelimiterChar = field(QStringLiteral("DelimiterChar"), fieldLeft, 56, group);
     label(tr(", (comma)"), 224, 64, group);
-    label(tr("Decimal:"), 120, 96, group);
-    DecimalChar = field(QStringLiteral("DecimalChar"), 168, 88, group);
+    fieldCaption(label(tr("Decimal:"), 120, 96, group), fieldLeft);
+    DecimalChar = field(QStringLiteral("DecimalChar"), fieldLeft, 88, group);
     label(tr(". (period)"), 224, 96, group);
-    label(tr("Quotes:"), 121, 128, group, Qt::AlignRight);
-    QuoteChar = field(QStringLiteral("QuoteChar"), 168, 120, group);
+    fieldCaption(label(tr("Quotes:"), 121, 128, group, Qt::AlignRight), fieldLeft);
+    QuoteChar = field(QStringLiteral("QuoteChar"), fieldLeft, 120, group);
     label(tr("\" (doublequote)"), 224, 128, group);
 
     tbReset = button(QStringLiteral("tbReset"), tr("Reset Defaults"), 32, 81, this);
