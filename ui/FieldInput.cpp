@@ -44,7 +44,8 @@ QValidator::State FieldInput::validate(QString &input, int &pos) const
     const qsizetype size = input.size();
     qsizetype suffix = 0;
     const qsizetype afterCursor = pos >= 0 && pos <= size ? size - pos : size;
-    while (suffix < afterCursor && suffix < before.size() && input[size - 1 - suffix] == before[before.size() - 1 - suffix])
+    while (suffix < afterCursor && suffix < before.size()
+        && input[size - 1 - suffix] == before[before.size() - 1 - suffix])
         ++suffix;
     qsizetype prefix = 0;
     const qsizetype prefixLimit = std::min(size, before.size()) - suffix;

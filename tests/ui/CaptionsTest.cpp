@@ -73,8 +73,7 @@ TEST_P(CaptionBesideItsNeighbour, EndsBeforeItAndShowsWhole)
             continue;
         ASSERT_EQ(label->parentWidget(), neighbour->parentWidget());
         EXPECT_LT(captionEnd(*label), neighbour->x()) << "the caption touches " << GetParam().neighbour;
-        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
-            << "the caption is cut";
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << "the caption is cut";
         if (GetParam().width > 0) {
             EXPECT_EQ(label->width(), GetParam().width);
         }
@@ -92,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, CaptionBesideItsNeighbour,
         CaptionCase { "ConfirmDeletion", "Label3", "btnTBDelete", 161 },
         CaptionCase { "ConfirmReset", "Label4", "btnTBReset", 161 },
         CaptionCase { "Delimiter", "Delimiter:", "DelimiterChar", 0 },
-        CaptionCase { "Decimal", "Decimal:", "DecimalChar", 0 },
-        CaptionCase { "Quotes", "Quotes:", "QuoteChar", 0 },
+        CaptionCase { "Decimal", "Decimal:", "DecimalChar", 0 }, CaptionCase { "Quotes", "Quotes:", "QuoteChar", 0 },
         CaptionCase { "ProductName", "ProductName", "ProgramIcon", 0 },
         CaptionCase { "WebAddress", "https://quendral.example/ledora", "ProgramIcon", 0 }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -36,8 +36,7 @@ protected:
     }
 
     // Runs `check` on the modal window of the given kind once it is open, then closes it.
-    template<typename Window>
-    void whileOpen(std::function<void(Window &)> check)
+    template<typename Window> void whileOpen(std::function<void(Window &)> check)
     {
         QTimer::singleShot(0, [this, check] {
             Window *window = nullptr;
@@ -64,7 +63,8 @@ TEST_F(DialogsTest, TheInformationBoxStandsAtTheCentreOfTheScreenNotOverItsOwner
         const auto centred = [&] {
             const QRect outer = box.frameGeometry();
             return outer.topLeft()
-                == screen.topLeft() + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+                == screen.topLeft()
+                + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
         };
         EXPECT_TRUE(QTest::qWaitFor(centred, 1000)) << "at " << box.x() << ", " << box.y();
         EXPECT_EQ(box.parentWidget(), &owner) << "the box is still the window's";

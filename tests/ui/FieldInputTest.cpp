@@ -77,29 +77,36 @@ using Form = ui::TMainForm;
 using Options = ui::TOptionsBox;
 
 INSTANTIATE_TEST_SUITE_P(Fields, PasteIntoAField,
-    testing::Values(
-        FieldCase { "AddNumber", [](Form &f, Options &) {
-            f.Action1Execute();
-            return f.editAddTask;
-        }, "a1\r\nb2", "A1" },
-        FieldCase { "AddDescription", [](Form &f, Options &) {
-            f.Action1Execute();
-            return f.editAddDesc;
-        }, "Filing\tbox\nnext line",
-            "Filing box" },
-        FieldCase { "RenameNumber", [](Form &f, Options &) {
-            f.Action13Execute();
-            return f.editRenameTask;
-        }, "x\ny", "X" },
-        FieldCase {
-            "RenameDescription", [](Form &f, Options &) {
-            f.Action13Execute();
-            return f.editRenameDesc;
-        }, "one\rtwo", "one" },
-        FieldCase { "Adjustment", [](Form &f, Options &) {
-            f.Action8Execute();
-            return f.editAdjust;
-        }, "+5\n+5", "+5" },
+    testing::Values(FieldCase { "AddNumber",
+                        [](Form &f, Options &) {
+                            f.Action1Execute();
+                            return f.editAddTask;
+                        },
+                        "a1\r\nb2", "A1" },
+        FieldCase { "AddDescription",
+            [](Form &f, Options &) {
+                f.Action1Execute();
+                return f.editAddDesc;
+            },
+            "Filing\tbox\nnext line", "Filing box" },
+        FieldCase { "RenameNumber",
+            [](Form &f, Options &) {
+                f.Action13Execute();
+                return f.editRenameTask;
+            },
+            "x\ny", "X" },
+        FieldCase { "RenameDescription",
+            [](Form &f, Options &) {
+                f.Action13Execute();
+                return f.editRenameDesc;
+            },
+            "one\rtwo", "one" },
+        FieldCase { "Adjustment",
+            [](Form &f, Options &) {
+                f.Action8Execute();
+                return f.editAdjust;
+            },
+            "+5\n+5", "+5" },
         FieldCase { "Delimiter", [](Form &, Options &o) { return o.DelimiterChar; }, ";\r\n", ";" },
         FieldCase { "Decimal", [](Form &, Options &o) { return o.DecimalChar; }, "\t", " " },
         FieldCase { "Quote", [](Form &, Options &o) { return o.QuoteChar; }, "\n'", "" }),
