@@ -2,11 +2,30 @@
 #include "Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
 
 namespace ledora::ui {
 namespace {
 
 constexpr int pointSize = 8;
+constexpr int captionGap = 3; // pixels between a caption's last character and its neighbour
+constexpr int narrowestStretch = 70; // percent
+constexpr int smallestPixelSize = 7;
+
+// The width a caption needs: its whole text, and its text without trailing blanks followed by
+// the gap.
+int neededWidth(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(text.left(end)) + captionGap);
+}
 
 } // namespace
 
@@ -30,6 +49,21 @@ QFont sansFont()
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
     return font;
+}
+
+void fitCaption(QLabel &label, int width)
+{
+    const QString text = label.text();
+    QFont font = label.font();
+    if (neededWidth(font, text) <= width)
+        return;
+    for (int stretch = 95; stretch >= narrowestStretch && neededWidth(font, text) > width; stretch -= 5)
+        font.setStretch(stretch);
+    if (font.pixelSize() < 0)
+        font.setPixelSize(QFontInfo(font).pixelSize());
+    while (neededWidth(font, text) > width && font.pixelSize() > smallestPixelSize)
+        font.setPixelSize(font.pixelSize() - 1);
+    label.setFont(font);
 }
 
 } // namespace ledora::ui

@@ -19,6 +19,8 @@ namespace {
 
 constexpr QSize clientSize(378, 202);
 constexpr int licenceLinkLeft = 275;
+constexpr int textLeft = 24;
+constexpr int pictureLeft = 184; // the product name and the web address end short of the picture
 
 QFont firstFamily(std::initializer_list<const char *> families, int pixelHeight, bool bold = false)
 {
@@ -84,10 +86,12 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setFont(
         firstFamily({ "Bookman Old Style", "URW Bookman", "URW Bookman L", "DejaVu Serif" }, 19, true));
-    textAt(ProductName, 24, 16);
-    textAt(new QLabel(tr("version 0.5 for Windows"), panel), 24, 40);
+    fitCaption(*ProductName, pictureLeft - textLeft);
+    textAt(ProductName, textLeft, 16);
+    textAt(new QLabel(tr("version 0.5 for Windows"), panel), textLeft, 40);
     addressLabel = new LinkLabel(productWebPage(), panel);
-    textAt(addressLabel, 24, 64);
+    fitCaption(*addressLabel, pictureLeft - textLeft);
+    textAt(addressLabel, textLeft, 64);
     textAt(new QLabel(tr("Copyright \u00A9 2026 Quendral"), panel), 24, 80);
 
     const QFont small = firstFamily({ "Arial", "Liberation Sans", "DejaVu Sans Condensed", "DejaVu Sans" }, 9);
@@ -105,7 +109,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
 
     ProgramIcon = new QLabel(panel);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(184, 16, 169, 145);
+    ProgramIcon->setGeometry(pictureLeft, 16, 169, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setPixmap(productPicture());
     // The transparent labels stand in front of the picture where they reach into its area.

@@ -74,4 +74,13 @@ void TaskListView::keyPressEvent(QKeyEvent *event)
         showSelection(m_model->list().selection());
 }
 
+// Taking the focus, a view makes its first line current, which the style marks much like a
+// selection; without an active task no line is current, and the keyboard starts at the first.
+void TaskListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (m_model->list().selection() < 0 && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 } // namespace ledora::ui

@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "ErrorBox.h"
+#include "FieldInput.h"
 #include "Fonts.h"
 #include "Pictures.h"
 
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <QValidator>
 
 namespace ledora::ui {
 namespace {
@@ -29,23 +29,12 @@ constexpr int buttonWidth = 48;
 constexpr int toolButtonSize = 25;
 constexpr int separatorWidth = 8;
 
-// Every letter typed turns into its capital.
-class UpperCaseValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QLabel *panelLabel(const QString &text, int width, Qt::Alignment alignment, QWidget *panel)
 {
     auto *label = new QLabel(text, panel);
     label->setFixedSize(width, controlHeight);
     label->setAlignment(alignment | Qt::AlignVCenter);
+    fitCaption(*label, width);
     panel->layout()->addWidget(label);
     return label;
 }
@@ -57,8 +46,7 @@ QLineEdit *panelField(const QString &name, int width, int maxLength, bool upperC
     field->setFixedSize(width, controlHeight);
     field->setMaxLength(maxLength);
     field->setFont(monospaceFont());
-    if (upperCase)
-        field->setValidator(new UpperCaseValidator(field));
+    new FieldInput(field, upperCase ? FieldInput::Rule::UpperCase : FieldInput::Rule::AsTyped);
     panel->layout()->addWidget(field);
     return field;
 }

@@ -4,8 +4,10 @@
 #include "ledger/TaskLine.h"
 #include "ui/TaskListView.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace ledora::test {
 namespace {
@@ -34,6 +36,29 @@ protected:
 
     std::unique_ptr<QSignalSpy> spy;
 };
+
+// Where the panel's field had the focus, closing the panels hands it to the list; with no line
+// selected, no line may look as if it were.
+TEST_F(TaskListViewTest, TheListTakingTheFocusWithoutAnActiveTaskMarksNoLine)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Action1Execute();
+    ASSERT_TRUE(form->editAddTask->hasFocus());
+    auto *clear = form->findChild<QToolButton *>("ToolButton3");
+    ASSERT_TRUE(clear);
+    clear->click();
+    ASSERT_TRUE(form->ListBox1->hasFocus());
+    EXPECT_FALSE(form->ListBox1->currentIndex().isValid());
+
+    const QImage shown = form->ListBox1->viewport()->grab().toImage();
+    const auto background = [&](int row) { return shown.pixelColor(shown.width() - 4, centreOfRow(row).y()); };
+    EXPECT_EQ(background(0), background(1)) << "the first line is marked";
+    EXPECT_EQ(background(0), form->ListBox1->palette().color(QPalette::Base));
+
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(form->ledger().list().selection(), 0) << "the keyboard starts at the first line";
+}
 
 TEST_F(TaskListViewTest, AClickSelectsTheLineAndStartsItsClock)
 {
