@@ -12,6 +12,10 @@ namespace ledora {
 
 void Collation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
 {
+    order.clear();
+    const auto before = [&](const std::string &a, const std::string &b) { return compare(a, b) < 0; };
+    if (std::is_sorted(lines.begin(), lines.end(), before))
+        return;
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::stable_sort(
@@ -127,7 +131,10 @@ void TaskList::takeSorted(std::vector<std::string> lines, std::int64_t selected,
     else
         m_total.invalidate();
     m_selection = -1;
-    if (selected >= 0) {
+    if (order.empty()) {
+        if (selected >= 0 && static_cast<std::uint64_t>(selected) < m_lines.size())
+            m_selection = static_cast<int>(selected);
+    } else if (selected >= 0) {
         const auto found = std::find(order.begin(), order.end(), static_cast<std::uint64_t>(selected));
         if (found != order.end())
             m_selection = static_cast<int>(found - order.begin());
