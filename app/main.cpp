@@ -112,13 +112,16 @@ int main(int, char **argv)
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(),
             { std::filesystem::path(), ui::toFilesystemPath(QDir::homePath()) } });
 
+    // The main window is asked for before the About and options windows are made: the window manager frames
+    // and maps it meanwhile, and it is drawn once the message loop runs, as before. Those two stay hidden
+    // until a command opens them, and the options file is still read second.
+    app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
     auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
     auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());
     mainForm->setCompanions(aboutBox.get(), optionsBox.get());
 
     runningForm = mainForm.get();
     std::atexit(saveWhenEndedFromOutside);
-    app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
     QApplication::exec();
     runningForm = nullptr;
 

@@ -129,6 +129,8 @@ def main():
     parser.add_argument("--settle", type=int, default=500,
                         help="milliseconds after the window before the peak memory is read (default: 500)")
     parser.add_argument("--no-huge", action="store_true", help="leave out the single 50 MiB line")
+    parser.add_argument("--cases", help="only these cases, separated by commas (floor, empty, large, copy, read, "
+                        "huge), for a quick look; the table then shows what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
     arguments.program = os.path.join(build, "ledora")
@@ -152,6 +154,8 @@ def main():
                 file.write(data)
 
         cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge"])
+        if arguments.cases:
+            cases = [case for case in cases if case in arguments.cases.split(",")]
         figures = {case: [] for case in cases}
         for round_number in range(arguments.rounds):
             order = cases[:]
@@ -177,6 +181,12 @@ def main():
         if desktop:
             desktop.close()
         shutil.rmtree(top, ignore_errors=True)
+
+    if arguments.cases:
+        for case in cases:
+            print("%s: %s" % (case, figures[case] if case in ("copy", "read") else
+                              {key: median([run[key] for run in figures[case]]) for key in figures[case][0]}))
+        return
 
     def of(case, key):
         return median([run[key] for run in figures[case]])

@@ -8,9 +8,7 @@ namespace {
 
 constexpr int pointSize = 8;
 
-} // namespace
-
-QFont monospaceFont()
+QFont findMonospaceFont()
 {
     const QString preferred = QStringLiteral("Lucida Console");
     QFont font(QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("DejaVu Sans Mono"), pointSize);
@@ -21,7 +19,7 @@ QFont monospaceFont()
 
 // The labels and buttons are laid out in pixels for a narrow sans serif: MS Sans Serif, or a
 // condensed face of the same width where it is missing.
-QFont sansFont()
+QFont findSansFont()
 {
     for (const QString &family : { QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed") }) {
         if (QFontDatabase::hasFamily(family))
@@ -29,6 +27,21 @@ QFont sansFont()
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace
+
+// Each is looked up in the font database once: every window, field and label asks for the same one.
+QFont monospaceFont()
+{
+    static const QFont font = findMonospaceFont();
+    return font;
+}
+
+QFont sansFont()
+{
+    static const QFont font = findSansFont();
     return font;
 }
 

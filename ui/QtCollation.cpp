@@ -23,14 +23,19 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
 {
     order.clear();
     // A file the system wrote is in order already: one comparison per line tells, with no more than two
-    // lines converted at a time. Equal bytes compare equal in every collation.
+    // lines converted at a time, and none for a single line. Equal bytes compare equal in every collation.
     QString previous;
+    std::size_t converted = 0; // the line held in `previous`, plus one
     bool inOrder = true;
-    for (std::size_t i = 0; i < lines.size() && inOrder; ++i) {
+    for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
+        if (lines[i] == lines[i - 1])
+            continue;
+        if (converted != i)
+            previous = fromLocal8Bit(lines[i - 1]);
         QString current = fromLocal8Bit(lines[i]);
-        if (i > 0 && lines[i] != lines[i - 1])
-            inOrder = m_collator.compare(previous, current) <= 0;
+        inOrder = m_collator.compare(previous, current) <= 0;
         previous = std::move(current);
+        converted = i + 1;
     }
     if (inOrder)
         return;
