@@ -53,8 +53,11 @@ test-windows:
 	@tools/install-packages $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
 	tools/windows-tests
 
-bench: build
+# The Google Benchmark figures of the costs that grow with the list, then the start-up and exit of the
+# program against its floors on a private X server (bench/startup.py). Measurements only: nothing fails.
+bench: deps-test build
 	./$(BUILD)/bench/ledora_bench
+	python3 bench/startup.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -155,6 +155,13 @@ int main(int, char **argv)
     auto mainForm = std::make_unique<ui::TMainForm>(
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders });
 
+    // The main window is asked for before the About and options windows are made: the window manager frames
+    // and maps it meanwhile, and it is drawn once the message loop runs, as before. Those two stay hidden
+    // until a command opens them, and the options file is still read second (it reports nothing). A
+    // termination signal while a box of the start-up was open closed that box: the run then ends with the
+    // save of its end, as it would at any other moment, and no window shows.
+    if (!endRequested())
+        app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
     auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
     auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());
     mainForm->setCompanions(aboutBox.get(), optionsBox.get());
@@ -162,14 +169,11 @@ int main(int, char **argv)
     runningForm = mainForm.get();
     startingUp = false;
     std::atexit(saveWhenEndedFromOutside);
-    // A termination signal while a box of the start-up was open closed that box: the run ends here, with the
-    // save of its end, as it would at any other moment.
+    // What earlier runs kept aside is named once, over the window, after the boxes of the start-up.
     if (!endRequested() && !keptEarlier.empty())
         mainForm->MessageBox(keptFilesNotice(keptEarlier));
-    if (!endRequested()) {
-        app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
+    if (!endRequested())
         QApplication::exec();
-    }
     runningForm = nullptr;
 
     // Shutdown: every window is hidden, then destroyed in the reverse order of creation;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "MinutesTotal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,8 +20,9 @@ public:
     // Negative, zero or positive as a sorts before, with or after b.
     virtual int compare(std::string_view a, std::string_view b) const = 0;
     // Sorts the lines stably (lines that compare equal keep their order); `order` receives,
-    // for each new position, the position the line had before. A collation that can build
-    // sort keys overrides this to compare each line's key instead of converting it every time.
+    // for each new position, the position the line had before, and stays empty when the lines
+    // were in order already (one comparison per line tells). A collation that can build sort
+    // keys overrides this to compare each line's key instead of converting it every time.
     virtual void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const;
 };
 
@@ -60,6 +63,9 @@ public:
     std::string GetListItem(std::int64_t index) const;
     // The minutes of the line at the index as a whole number.
     std::int64_t GetAccrued(std::int64_t index) const;
+    // The minutes of all lines summed from the first to the last, failing as that sum does at the
+    // first line whose minutes do not read; kept up to date line by line, not read anew each time.
+    std::int64_t totalMinutes() const { return m_total.sum(m_lines); }
 
     std::size_t add(std::string line);
     void replace(std::int64_t index, std::string line);
@@ -79,11 +85,13 @@ public:
 
 private:
     void checkIndex(std::int64_t index) const;
+    void takeSorted(std::vector<std::string> lines, std::int64_t selected, bool reordering);
 
     const Collation &m_collation;
     std::vector<std::string> m_lines;
     int m_selection = -1;
     bool m_mayBeOutOfOrder = false;
+    mutable MinutesTotal m_total;
     TaskListObserver *m_observer = nullptr;
 };
 

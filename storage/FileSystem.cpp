@@ -2,6 +2,7 @@
 #include "FileSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -150,21 +151,55 @@ void syncDirectory(const std::filesystem::path &directory)
 
 #endif
 
+// Collects the pieces of a file into one text of the file's size.
+class WholeText final : public FileSystem::Receiver
+{
+public:
+    void expect(std::uintmax_t size) override
+    {
+        if (size < text.max_size())
+            text.reserve(static_cast<std::size_t>(size));
+    }
+    void take(std::string_view piece) override { text.append(piece); }
+
+    std::string text;
+};
+
 class RealFileSystem final : public FileSystem
 {
 public:
     std::optional<std::string> readAll(const std::filesystem::path &path) override
     {
+        WholeText whole;
+        if (!readInto(path, whole))
+            return std::nullopt;
+        return std::move(whole.text);
+    }
+
+    bool readInto(const std::filesystem::path &path, Receiver &receiver) override
+    {
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
-            return std::nullopt;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        return content;
+            return false;
+        std::FILE *file = openFile(path, "rb");
+        if (!file)
+            return false;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        receiver.expect(error ? 0 : size);
+        // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
+        std::string piece(std::size_t { 256 } * 1024, '\0');
+        bool failed = false;
+        for (;;) {
+            const std::size_t count = std::fread(piece.data(), 1, piece.size(), file);
+            if (count > 0)
+                receiver.take(std::string_view(piece.data(), count));
+            if (count < piece.size()) {
+                failed = std::ferror(file) != 0;
+                break;
+            }
+        }
+        std::fclose(file);
+        return !failed;
     }
 
     bool exists(const std::filesystem::path &path) override
@@ -359,6 +394,16 @@ public:
 };
 
 } // namespace
+
+bool FileSystem::readInto(const std::filesystem::path &path, Receiver &receiver)
+{
+    const auto content = readAll(path);
+    if (!content)
+        return false;
+    receiver.expect(content->size());
+    receiver.take(*content);
+    return true;
+}
 
 FileSystem &realFileSystem()
 {

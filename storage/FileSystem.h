@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,10 +42,24 @@ public:
         Other,
     };
 
+    // What a file is read into, piece by piece.
+    class Receiver
+    {
+    public:
+        virtual ~Receiver() = default;
+        // The file's size, told before the first piece.
+        virtual void expect(std::uintmax_t size) = 0;
+        virtual void take(std::string_view piece) = 0;
+    };
+
     virtual ~FileSystem() = default;
 
     // The whole content, or nothing when the file cannot be opened for reading.
     virtual std::optional<std::string> readAll(const std::filesystem::path &path) = 0;
+    // Hands the content to the receiver in pieces, in order, so that no copy of the whole file need be held;
+    // false (the pieces handed over then count for nothing) when the file cannot be opened or read. This
+    // default reads the file whole with readAll and hands it over in one piece.
+    virtual bool readInto(const std::filesystem::path &path, Receiver &receiver);
     virtual bool exists(const std::filesystem::path &path) = 0;
     virtual Kind kind(const std::filesystem::path &path) = 0;
     // Where the link points, as written in it (relative to the link's folder unless absolute).

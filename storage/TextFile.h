@@ -12,9 +12,34 @@ namespace ledora::storage {
 
 // The system's text files: 8-bit text without a byte-order mark, every line followed by CR LF.
 // Readers take the whole file; a byte of value 0 ends the text; a line ends at CR LF, a lone
-// CR or a lone LF; a last line without a line end counts.
+// CR or a lone LF; a last line without a line end counts. A UTF-8 byte-order mark at the start
+// of the text (as editors on Windows write one) is not part of the first line.
 
 std::vector<std::string> splitLines(std::string_view text);
+
+// Splits a text into lines as its pieces arrive, by the rules above: each line is copied once, straight
+// from the piece that holds it, and no copy of the whole text is made.
+class LineSplitter final : public FileSystem::Receiver
+{
+public:
+    void expect(std::uintmax_t size) override;
+    void take(std::string_view piece) override;
+    // The lines, once every piece has been taken.
+    std::vector<std::string> finish();
+
+private:
+    void split(std::string_view piece);
+    void endLine(std::string_view rest);
+
+    std::vector<std::string> m_lines;
+    std::string m_partial; // the start of a line that a later piece ends
+    std::uintmax_t m_expected = 0;
+    std::uintmax_t m_taken = 0; // bytes taken before the piece being split
+    std::uintmax_t m_lineStart = 0; // where the line being gathered began
+    std::size_t m_markMatched = 0; // bytes of a byte-order mark seen at the start; 3 once decided
+    bool m_afterCr = false; // the last piece ended in CR: an LF first in the next belongs to it
+    bool m_ended = false; // a byte of value 0 was met
+};
 std::string joinLines(const std::vector<std::string> &lines);
 
 // Fails with "Cannot open file %s" (the path as given) when the file cannot be read.

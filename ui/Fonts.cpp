@@ -27,9 +27,7 @@ int neededWidth(const QFont &font, const QString &text)
     return std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(text.left(end)) + captionGap);
 }
 
-} // namespace
-
-QFont monospaceFont()
+QFont findMonospaceFont()
 {
     const QString preferred = QStringLiteral("Lucida Console");
     QFont font(QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("DejaVu Sans Mono"), pointSize);
@@ -40,7 +38,7 @@ QFont monospaceFont()
 
 // The labels and buttons are laid out in pixels for a narrow sans serif: MS Sans Serif, or a
 // condensed face of the same width where it is missing.
-QFont sansFont()
+QFont findSansFont()
 {
     for (const QString &family : { QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed") }) {
         if (QFontDatabase::hasFamily(family))
@@ -48,6 +46,21 @@ QFont sansFont()
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace
+
+// Each is looked up in the font database once: every window, field and label asks for the same one.
+QFont monospaceFont()
+{
+    static const QFont font = findMonospaceFont();
+    return font;
+}
+
+QFont sansFont()
+{
+    static const QFont font = findSansFont();
     return font;
 }
 

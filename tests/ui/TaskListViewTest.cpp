@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "ledger/TaskLine.h"
+#include "ui/TaskListModel.h"
 #include "ui/TaskListView.h"
 
 #include <QLineEdit>
@@ -122,6 +123,18 @@ TEST_F(TaskListViewTest, AReplacedLineIsRepaintedInPlace)
     EXPECT_EQ(form->ListBox1->model()->index(0, 0).data().toString().toStdString(),
         MakeListItem("9", "renamed", "5", "0.08"));
     EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 0);
+}
+
+TEST_F(TaskListViewTest, AHugeLineShowsItsStartAndStaysWholeInTheList)
+{
+    const std::string huge = MakeListItem("4", "huge", "0", "0.00") + std::string(8 << 20, 'x');
+    form->ledger().list().add(huge);
+    const QString shown = form->ListBox1->model()->index(3, 0).data().toString();
+    EXPECT_EQ(shown.toStdString(), huge.substr(0, ui::TaskListModel::shownCharacters));
+    EXPECT_EQ(form->ledger().list().item(3), huge);
+    const std::string ordinary = MakeListItem("5", std::string(38, 'd'), "12345", "205.75") + std::string(100, ' ');
+    form->ledger().list().add(ordinary);
+    EXPECT_EQ(form->ListBox1->model()->index(4, 0).data().toString().toStdString(), ordinary);
 }
 
 } // namespace
