@@ -14,13 +14,22 @@ include(cmake/WindowsResources.cmake)
 # The plug-ins that the program loads: the platform, the native look, and the JPEG reader for the About
 # window's picture (the SVG pictures are drawn by Qt Svg itself, which the program links).
 set(LEDORA_QT_PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll)
-# The MinGW run-time DLLs that Qt's DLLs import lie beside the compiler's libraries.
-execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libstdc++-6.dll
-    OUTPUT_VARIABLE LEDORA_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(LEDORA_COMPILER_DLL_DIR "${LEDORA_LIBSTDCXX}" DIRECTORY)
-set(LEDORA_MINGW_DLL_DIRS "${LEDORA_COMPILER_DLL_DIR}" "/usr/${LEDORA_MINGW_TRIPLET}/lib")
-find_program(LEDORA_OBJDUMP NAMES ${LEDORA_MINGW_TRIPLET}-objdump REQUIRED)
-find_program(LEDORA_STRIP NAMES ${LEDORA_MINGW_TRIPLET}-strip REQUIRED)
+# The MinGW run-time DLLs that Qt's DLLs import: where the compiler finds them (beside its libraries on
+# Debian, in its bin folder on Windows).
+set(LEDORA_MINGW_DLL_DIRS)
+foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${dll}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
+        get_filename_component(folder "${path}" DIRECTORY)
+        list(APPEND LEDORA_MINGW_DLL_DIRS "${folder}")
+    endif()
+endforeach()
+get_filename_component(LEDORA_COMPILER_BIN_DIR "${CMAKE_CXX_COMPILER}" DIRECTORY)
+list(APPEND LEDORA_MINGW_DLL_DIRS "${LEDORA_COMPILER_BIN_DIR}")
+list(REMOVE_DUPLICATES LEDORA_MINGW_DLL_DIRS)
+find_program(LEDORA_OBJDUMP NAMES ${LEDORA_MINGW_TRIPLET}-objdump objdump HINTS "${LEDORA_COMPILER_BIN_DIR}" REQUIRED)
+find_program(LEDORA_STRIP NAMES ${LEDORA_MINGW_TRIPLET}-strip strip HINTS "${LEDORA_COMPILER_BIN_DIR}" REQUIRED)
 
 set(LEDORA_PORTABLE_DIR "${PROJECT_BINARY_DIR}/windows-portable")
 set(LEDORA_PORTABLE_STAMP "${PROJECT_BINARY_DIR}/windows-portable.stamp")
