@@ -2,6 +2,7 @@
 #include "Fonts.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace ledora::ui {
 namespace {
@@ -9,6 +10,33 @@ namespace {
 constexpr int pointSize = 8;
 
 } // namespace
+
+#ifdef Q_OS_WIN
+
+// On Windows the layout's own fonts are asked for by name, and Qt's font matching takes the first family of
+// the list that the system has. MS Sans Serif is a bitmap font, which Qt's Windows font database offers only
+// at its own pixel sizes (and not under display scaling); in its place comes Microsoft Sans Serif, its
+// TrueType face of the same design and widths, which Windows itself substitutes for it. The DejaVu faces
+// are for wine, which has neither Windows face unless its own fonts are installed.
+QFont monospaceFont()
+{
+    QFont font(QStringLiteral("Lucida Console"), pointSize);
+    font.setFamilies({ QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono") });
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+QFont sansFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"), pointSize);
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("DejaVu Sans Condensed") });
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+#else
 
 QFont monospaceFont()
 {
@@ -31,5 +59,7 @@ QFont sansFont()
     font.setPointSize(pointSize);
     return font;
 }
+
+#endif
 
 } // namespace ledora::ui
