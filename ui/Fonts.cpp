@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -27,6 +28,33 @@ int neededWidth(const QFont &font, const QString &text)
     return std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(text.left(end)) + captionGap);
 }
 
+#ifdef Q_OS_WIN
+
+// On Windows the layout's own fonts are asked for by name, and Qt's font matching takes the first family of
+// the list that the system has. MS Sans Serif is a bitmap font, which Qt's Windows font database offers only
+// at its own pixel sizes (and not under display scaling); in its place comes Microsoft Sans Serif, its
+// TrueType face of the same design and widths, which Windows itself substitutes for it. The DejaVu faces
+// are for wine, which has neither Windows face unless its own fonts are installed.
+QFont findMonospaceFont()
+{
+    QFont font(QStringLiteral("Lucida Console"), pointSize);
+    font.setFamilies({ QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono") });
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+QFont findSansFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"), pointSize);
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("DejaVu Sans Condensed") });
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+#else
+
 QFont findMonospaceFont()
 {
     const QString preferred = QStringLiteral("Lucida Console");
@@ -48,6 +76,8 @@ QFont findSansFont()
     font.setPointSize(pointSize);
     return font;
 }
+
+#endif
 
 } // namespace
 
