@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDAbout.h"
 
+#include "Accessibility.h"
 #include "Addresses.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
@@ -53,6 +54,7 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+    installAccessibleInterfaces();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -88,6 +90,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     textAt(new QLabel(tr("version 0.5 for Windows"), panel), 24, 40);
     addressLabel = new LinkLabel(productWebPage(), panel);
     textAt(addressLabel, 24, 64);
+    addressLabel->setAccessibleDescription(tr("Opens the product's web page"));
     textAt(new QLabel(tr("Copyright \u00A9 2026 Quendral"), panel), 24, 80);
 
     const QFont small = firstFamily({ "Arial", "Liberation Sans", "DejaVu Sans Condensed", "DejaVu Sans" }, 9);
@@ -102,6 +105,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     smallLink.setUnderline(true);
     Label4->setFont(smallLink);
     textAt(Label4, licenceLinkLeft, 128);
+    Label4->setAccessibleDescription(tr("Opens License.txt"));
 
     ProgramIcon = new QLabel(panel);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDOptions.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
@@ -103,6 +104,10 @@ TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
     label(tr("Quotes:"), 121, 128, group, Qt::AlignRight);
     QuoteChar = field(QStringLiteral("QuoteChar"), 168, 120, group);
     label(tr("\" (doublequote)"), 224, 128, group);
+    // Each field is named after the caption before it.
+    DelimiterChar->setAccessibleName(nameFromLabel(tr("Delimiter:")));
+    DecimalChar->setAccessibleName(nameFromLabel(tr("Decimal:")));
+    QuoteChar->setAccessibleName(nameFromLabel(tr("Quotes:")));
 
     tbReset = button(QStringLiteral("tbReset"), tr("Reset Defaults"), 32, 81, this);
     tbOK = button(QStringLiteral("tbOK"), tr("OK"), 176, 75, this);
