@@ -129,8 +129,8 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// A menu item whose command has a tooltip: Qt's own reading of a menu item, with the tooltip
-// as its description.
+// A menu item as Qt reads one, with its command's tooltip as its description, and pressed
+// without keeping the request waiting while the command runs.
 class MenuItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
@@ -312,7 +312,7 @@ QAccessibleInterface *programInterfaces(const QString &, QObject *object)
         return new GripInterface(grip);
     if (auto *link = qobject_cast<LinkLabel *>(object))
         return new LinkInterface(link);
-    if (auto *action = qobject_cast<QAction *>(object); action && action->property(descriptionProperty).isValid()) {
+    if (auto *action = qobject_cast<QAction *>(object)) {
         if (QWidget *menu = menuOf(action))
             return new MenuItemInterface(menu, action);
     }

@@ -112,6 +112,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     ProgramIcon->setGeometry(184, 16, 169, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setPixmap(productPicture());
+    ProgramIcon->setAccessibleName(tr("Product picture"));
     // The transparent labels stand in front of the picture where they reach into its area.
     ProgramIcon->lower();
 
