@@ -9,8 +9,9 @@ JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
-TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux \
-                  desktop-file-utils appstream dpkg-dev file imagemagick xclip
+TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime util-linux dbus dbus-bin at-spi2-core \
+                  python3-pyatspi python3-gi gir1.2-atspi-2.0 trayer \
+                  desktop-file-utils appstream dpkg-dev file imagemagick
 PACKAGE_PACKAGES := dpkg-dev file
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine64-preloader googletest \
                     qt6-base-dev-tools nsis librsvg2-bin python3 zip unzip xz-utils util-linux

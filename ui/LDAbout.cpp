@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDAbout.h"
 
+#include "Accessibility.h"
 #include "Addresses.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
@@ -55,6 +56,7 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+    installAccessibleInterfaces();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -92,6 +94,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     addressLabel = new LinkLabel(productWebPage(), panel);
     fitCaption(*addressLabel, pictureLeft - textLeft);
     textAt(addressLabel, textLeft, 64);
+    addressLabel->setAccessibleDescription(tr("Opens the product's web page"));
     textAt(new QLabel(tr("Copyright \u00A9 2026 Quendral"), panel), 24, 80);
 
     const QFont small = firstFamily({ "Arial", "Liberation Sans", "DejaVu Sans Condensed", "DejaVu Sans" }, 9);
@@ -106,12 +109,14 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     smallLink.setUnderline(true);
     Label4->setFont(smallLink);
     textAt(Label4, licenceLinkLeft, 128);
+    Label4->setAccessibleDescription(tr("Opens License.txt"));
 
     ProgramIcon = new QLabel(panel);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(pictureLeft, 16, 169, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setPixmap(productPicture());
+    ProgramIcon->setAccessibleName(tr("Product picture"));
     // The transparent labels stand in front of the picture where they reach into its area.
     ProgramIcon->lower();
 

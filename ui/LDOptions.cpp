@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDOptions.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "FieldInput.h"
@@ -93,6 +94,10 @@ TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
     fieldCaption(label(tr("Quotes:"), 121, 128, group, Qt::AlignRight), fieldLeft);
     QuoteChar = field(QStringLiteral("QuoteChar"), fieldLeft, 120, group);
     label(tr("\" (doublequote)"), 224, 128, group);
+    // Each field is named after the caption before it.
+    DelimiterChar->setAccessibleName(nameFromLabel(tr("Delimiter:")));
+    DecimalChar->setAccessibleName(nameFromLabel(tr("Decimal:")));
+    QuoteChar->setAccessibleName(nameFromLabel(tr("Quotes:")));
 
     tbReset = button(QStringLiteral("tbReset"), tr("Reset Defaults"), 32, 81, this);
     tbOK = button(QStringLiteral("tbOK"), tr("OK"), 176, 75, this);

@@ -34,6 +34,9 @@ private:
     int selectedRow() const;
 
     TaskListModel *m_model;
+    bool m_showing = false;
+    bool m_handlingInput = false;
+    unsigned m_rowChanges = 0;
 };
 
 } // namespace ledora::ui

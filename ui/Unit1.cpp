@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
@@ -124,6 +125,7 @@ void TMainForm::buildLayout()
     m_model = new TaskListModel(m_ledger.list(), this);
     ListBox1 = new TaskListView(m_model, client);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setAccessibleName(tr("Tasks"));
     ListBox1->setFont(monospaceFont());
     ListBox1->setMinimumHeight(listMinimumHeight);
     layout->addWidget(ListBox1, 1);
@@ -167,6 +169,12 @@ void TMainForm::buildStatusBar(QLayout *layout)
         },
         centralWidget());
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    // What assistive technology calls the bar and each panel; the last panel shows nothing.
+    StatusBar1->setAccessibleName(tr("Status bar"));
+    const QString panelNames[] = { tr("Time"), tr("Day"), tr("Date"), tr("Active task"), tr("Total minutes"),
+        tr("Total hours"), tr("Blank") };
+    for (std::size_t i = 0; i < StatusBar1->panelCount() && i < std::size(panelNames); ++i)
+        StatusBar1->panel(i)->setAccessibleName(panelNames[i]);
     layout->addWidget(StatusBar1);
 }
 

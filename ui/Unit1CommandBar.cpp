@@ -3,6 +3,7 @@
 // and the five command panels.
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "FieldInput.h"
 #include "Fonts.h"
@@ -140,6 +141,8 @@ void TMainForm::buildActions()
         layout.action = new QAction(layout.caption, this);
         layout.action->setObjectName(QString::fromLatin1(layout.name));
         layout.action->setToolTip(layout.tooltip);
+        if (!layout.tooltip.isEmpty())
+            describeMenuItem(layout.action, layout.tooltip);
         layout.action->setShortcut(layout.shortcut);
         if (layout.picture >= 0)
             layout.action->setIcon(imageListPicture(layout.picture));
@@ -168,6 +171,7 @@ void TMainForm::buildMenus()
     QAction *export1 = File1->addAction(tr("&Export to CSV..."));
     export1->setObjectName(QStringLiteral("Export1"));
     connect(export1, &QAction::triggered, Action9, &QAction::trigger);
+    describeMenuItem(export1, Action9->toolTip());
     File1->addSeparator();
     File1->addAction(Action15);
     File1->addSeparator();
@@ -238,6 +242,9 @@ void TMainForm::buildToolBar(QWidget *band)
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setContentsMargins(0, 0, 0, 0);
+    // The button that shows the tool buttons a narrow tool bar leaves out.
+    if (auto *more = ToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More tool buttons"));
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->addWidget(ToolBar1);
@@ -247,6 +254,7 @@ void TMainForm::buildToolBar(QWidget *band)
         QWidget *widget = ToolBar1->widgetForAction(action);
         widget->setObjectName(QString::fromLatin1(name));
         widget->setFixedSize(toolButtonSize, toolButtonSize);
+        widget->setAccessibleName(withoutAccessKey(action->text()));
     };
     const auto separator = [this](const char *name) {
         auto *gap = new QWidget(ToolBar1);
@@ -334,6 +342,20 @@ void TMainForm::buildCommandPanels(QWidget *row)
 
     for (QLineEdit *field : { editAddTask, editAddDesc, editRenameTask, editRenameDesc, editAdjust })
         field->installEventFilter(this);
+
+    // Each field is named after the label before it.
+    for (QWidget *panel : { tbAdd, tbRename, tbAdjust }) {
+        QLabel *label = nullptr;
+        for (QObject *child : panel->children()) {
+            if (auto *caption = qobject_cast<QLabel *>(child))
+                label = caption;
+            else if (auto *field = qobject_cast<QLineEdit *>(child); field && label) {
+                field->setAccessibleName(nameFromLabel(label->text()));
+                label->setBuddy(field);
+                label = nullptr;
+            }
+        }
+    }
 }
 
 bool TMainForm::ownsShortcut(const QKeyEvent &event) const
