@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #ifdef _WIN32
@@ -150,6 +148,16 @@ void syncDirectory(const std::filesystem::path &directory)
 }
 
 #endif
+
+std::FILE *openFile(const std::filesystem::path &path, const char *mode)
+{
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
 
 // Collects the pieces of a file into one text of the file's size.
 class WholeText final : public FileSystem::Receiver
