@@ -155,6 +155,10 @@ int main(int, char **argv)
     auto mainForm = std::make_unique<ui::TMainForm>(
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders });
 
+    // What earlier runs kept aside is named once, after the boxes of the load and before the main window.
+    if (!endRequested() && !keptEarlier.empty())
+        mainForm->MessageBox(keptFilesNotice(keptEarlier));
+
     // The main window is asked for before the About and options windows are made: the window manager frames
     // and maps it meanwhile, and it is drawn once the message loop runs, as before. Those two stay hidden
     // until a command opens them, and the options file is still read second (it reports nothing). A
@@ -169,9 +173,6 @@ int main(int, char **argv)
     runningForm = mainForm.get();
     startingUp = false;
     std::atexit(saveWhenEndedFromOutside);
-    // What earlier runs kept aside is named once, over the window, after the boxes of the start-up.
-    if (!endRequested() && !keptEarlier.empty())
-        mainForm->MessageBox(keptFilesNotice(keptEarlier));
     if (!endRequested())
         QApplication::exec();
     runningForm = nullptr;
