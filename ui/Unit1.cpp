@@ -287,16 +287,19 @@ void TMainForm::Action10Execute()
 
 void TMainForm::Action11Execute()
 {
-    Timer1->stop();
-    // Also after a failed write: a line that a rename left out of place goes back to its
-    // sorted place, and the selection follows it.
-    const auto restore = qScopeGuard([this] {
-        m_ledger.list().sortAnew();
-        Timer1->start();
-    });
-    writeDataFile();
-    // The version another program had written is named once, after the save that replaced it; at the end
-    // of a run, with no window left, the file is kept without a word (the next start names it).
+    {
+        Timer1->stop();
+        // Also after a failed write: a line that a rename left out of place goes back to its
+        // sorted place, and the selection follows it.
+        const auto restore = qScopeGuard([this] {
+            m_ledger.list().sortAnew();
+            Timer1->start();
+        });
+        writeDataFile();
+    }
+    // The version another program had written is named once, after the save that replaced it and with the
+    // clock running again; at the end of a run, with no window left, the file is kept without a word (the
+    // next start names it).
     if (m_keptUntold && !m_ending) {
         const std::filesystem::path kept = *std::exchange(m_keptUntold, std::nullopt);
         MessageBox(fromLocal8Bit("lddata.txt had been changed by another program since Quendral Ledora last read or "

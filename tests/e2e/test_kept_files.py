@@ -75,6 +75,22 @@ class KeptFilesTest(DesktopTestCase):
             self.assert_exit_code(program)
             self.assertEqual(scene.read_file("lddata.txt.unsaved"), b"-1\r\n\r\n")
 
+    def test_a_signal_while_the_box_naming_kept_files_is_open_ends_the_run(self):
+        """That box is a box of the start-up too: a termination signal closes it and ends the run with its save."""
+        with self.scene() as scene:
+            loaded = data_file([task_line("B200", "Second", 10, scene.hours(10)),
+                                task_line("A100", "First", 90, scene.hours(90))], -1, "")
+            scene.write_data(loaded)
+            scene.write_file("lddata.txt.unread", b"x\r\n")
+            program = scene.start()
+            self.desktop.wait_for_window(INFORMATION)
+            program.signal(signal.SIGTERM)
+            self.assert_exit_code(program)
+            self.assertEqual(self.desktop.windows(), [], "a window is left after the end")
+            self.assertEqual(scene.read_file(), data_file([task_line("A100", "First", 90, scene.hours(90)),
+                                                           task_line("B200", "Second", 10, scene.hours(10))], -1, ""),
+                             "the save at the end wrote the sorted list")
+
     def test_repeated_failed_exit_saves_keep_every_rescue_file(self):
         """A read-only lddata.txt fails the save at the end of two runs: each run's tasks go to a rescue file of
         their own, named in its error box, and the second start names the first run's file before its window."""
