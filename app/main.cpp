@@ -27,8 +27,10 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -90,10 +92,10 @@ int main(int, char **argv)
     // close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    app::DesktopClaim desktop(argv[0]);
-    if (!desktop.claim())
+    std::optional<app::DesktopClaim> desktop(std::in_place, argv[0]);
+    if (!desktop->claim())
         return 0;
-    app::ActiveWindowTracker tracker(desktop.applicationWindow());
+    app::ActiveWindowTracker tracker(desktop->applicationWindow());
 #ifdef _WIN32
     app::SessionEnd sessionEnd(saveRunningForm);
 #else
@@ -133,5 +135,10 @@ int main(int, char **argv)
     optionsBox.reset();
     aboutBox.reset();
     mainForm.reset();
-    return 0;
+
+    // Everything is saved and every window is gone: the application window goes and the lock is given up,
+    // and then the run ends at once, without taking apart what the system hands back anyway.
+    desktop.reset();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
