@@ -25,16 +25,16 @@ namespace {
 // encoding and is widened byte by byte.
 void convertInto(QString &text, std::string_view line)
 {
-    const bool ascii
-        = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-        text = fromLocal8Bit(line);
-        return;
-    }
     text.resize(static_cast<qsizetype>(line.size()));
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (const char c : line)
-        *out++ = static_cast<char16_t>(c);
+    unsigned char bits = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        bits |= byte;
+        out[i] = byte;
+    }
+    if (bits >= 0x80)
+        text = fromLocal8Bit(line);
 }
 
 } // namespace
