@@ -125,6 +125,8 @@ def median(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
+    parser.add_argument("--program", help="the program to measure (default: ledora of the build folder), for "
+                        "setting another build of it against the same floors")
     parser.add_argument("--rounds", type=int, default=15, help="rounds of every case (default: 15)")
     parser.add_argument("--settle", type=int, default=500,
                         help="milliseconds after the window before the peak memory is read (default: 500)")
@@ -133,7 +135,7 @@ def main():
                         "huge), for a quick look; the table then shows what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
-    arguments.program = os.path.join(build, "ledora")
+    arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
     arguments.floor = os.path.join(build, "bench", "ledora_startup_floor")
     arguments.probe = os.path.join(build, "bench", "ledora_startup_probe")
     for path in (arguments.program, arguments.floor, arguments.probe):
