@@ -23,6 +23,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -142,6 +143,8 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit("%s is not built (make build)" % path)
 
+    # Ended from outside, the run still takes its X server and window manager down with it.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     top = tempfile.mkdtemp(prefix="ledora-startup-")
     desktop = None
     try:
