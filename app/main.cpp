@@ -28,9 +28,11 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -126,10 +128,10 @@ int main(int, char **argv)
     // close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    app::DesktopClaim desktop(argv[0]);
-    if (!desktop.claim())
+    std::optional<app::DesktopClaim> desktop(std::in_place, argv[0]);
+    if (!desktop->claim())
         return 0;
-    app::ActiveWindowTracker tracker(desktop.applicationWindow());
+    app::ActiveWindowTracker tracker(desktop->applicationWindow());
 #ifdef _WIN32
     app::SessionEnd sessionEnd(saveRunningForm);
     const auto endRequested = [] { return false; };
@@ -185,5 +187,10 @@ int main(int, char **argv)
     optionsBox.reset();
     aboutBox.reset();
     mainForm.reset();
-    return 0;
+
+    // Everything is saved and every window is gone: the application window goes and the lock is given up,
+    // and then the run ends at once, without taking apart what the system hands back anyway.
+    desktop.reset();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -23,6 +23,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -125,6 +126,8 @@ def median(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
+    parser.add_argument("--program", help="the program to measure (default: ledora of the build folder), for "
+                        "setting another build of it against the same floors")
     parser.add_argument("--rounds", type=int, default=15, help="rounds of every case (default: 15)")
     parser.add_argument("--settle", type=int, default=500,
                         help="milliseconds after the window before the peak memory is read (default: 500)")
@@ -133,13 +136,15 @@ def main():
                         "huge), for a quick look; the table then shows what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
-    arguments.program = os.path.join(build, "ledora")
+    arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
     arguments.floor = os.path.join(build, "bench", "ledora_startup_floor")
     arguments.probe = os.path.join(build, "bench", "ledora_startup_probe")
     for path in (arguments.program, arguments.floor, arguments.probe):
         if not os.access(path, os.X_OK):
             sys.exit("%s is not built (make build)" % path)
 
+    # Ended from outside, the run still takes its X server and window manager down with it.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     top = tempfile.mkdtemp(prefix="ledora-startup-")
     desktop = None
     try:

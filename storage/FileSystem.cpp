@@ -195,7 +195,7 @@ public:
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         receiver.expect(error ? 0 : size);
         // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
-        std::string piece(std::size_t { 256 } * 1024, '\0');
+        std::string piece(std::size_t { 64 } * 1024, '\0');
         bool failed = false;
         for (;;) {
             const std::size_t count = std::fread(piece.data(), 1, piece.size(), file);

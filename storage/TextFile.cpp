@@ -5,6 +5,8 @@
 #include "ledger/TaskLine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace ledora::storage {
 
@@ -19,6 +21,24 @@ constexpr std::size_t longLine = 64 * 1024;
 
 // Bytes per line of a data file of task lines, for the room the lines are given before they are read.
 constexpr std::uintmax_t taskLineBytes = taskLineWidth + 2;
+
+// The position of the first byte below 14 (where CR, LF and NUL are) at or after `at`, or the end. Text has
+// few, so eight bytes are looked at in one step: a byte is below 14 when subtracting 14 from it borrows from
+// a byte whose top bit was clear.
+std::size_t nextControlCharacter(std::string_view text, std::size_t at)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t tops = 0x8080808080808080;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (((word - ones * 14) & ~word & tops) != 0)
+            break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) >= 14)
+        ++at;
+    return at;
+}
 
 } // namespace
 
@@ -72,8 +92,11 @@ void LineSplitter::split(std::string_view piece)
     }
     std::size_t start = at;
     for (; at < piece.size(); ++at) {
+        at = nextControlCharacter(piece, at);
+        if (at == piece.size())
+            break;
         const char c = piece[at];
-        if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n' && c != '\0'))
+        if (c != '\r' && c != '\n' && c != '\0')
             continue;
         if (c == '\0') {
             m_ended = true;

@@ -19,22 +19,43 @@ int QtCollation::compare(std::string_view a, std::string_view b) const
     return m_collator.compare(fromLocal8Bit(a), fromLocal8Bit(b));
 }
 
+namespace {
+
+// The line as text, in a text whose room is used again: ASCII, the common case, is the same in every 8-bit
+// encoding and is widened byte by byte.
+void convertInto(QString &text, std::string_view line)
+{
+    text.resize(static_cast<qsizetype>(line.size()));
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    unsigned char bits = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        bits |= byte;
+        out[i] = byte;
+    }
+    if (bits >= 0x80)
+        text = fromLocal8Bit(line);
+}
+
+} // namespace
+
 void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
 {
     order.clear();
-    // A file the system wrote is in order already: one comparison per line tells, with no more than two
-    // lines converted at a time, and none for a single line. Equal bytes compare equal in every collation.
+    // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
+    // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
     QString previous;
+    QString current;
     std::size_t converted = 0; // the line held in `previous`, plus one
     bool inOrder = true;
     for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
         if (lines[i] == lines[i - 1])
             continue;
         if (converted != i)
-            previous = fromLocal8Bit(lines[i - 1]);
-        QString current = fromLocal8Bit(lines[i]);
-        inOrder = m_collator.compare(previous, current) <= 0;
-        previous = std::move(current);
+            convertInto(previous, lines[i - 1]);
+        convertInto(current, lines[i]);
+        inOrder = m_collator.compare(QStringView(previous), QStringView(current)) <= 0;
+        previous.swap(current);
         converted = i + 1;
     }
     if (inOrder)

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The list's order from the system's collation: a list in order is told in one pass and left as it is,
+// any other is sorted stably, and both agree with the collation's own comparison.
+#include "ui/QtCollation.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace ledora::ui {
+namespace {
+
+struct OrderCase
+{
+    const char *name;
+    std::vector<std::string> lines;
+};
+
+class CollationOrder : public testing::TestWithParam<OrderCase>
+{
+protected:
+    QtCollation collation { QLocale(QStringLiteral("en_US")) };
+};
+
+TEST_P(CollationOrder, SortsStablyAndLeavesAnOrderedListAsItIs)
+{
+    const std::vector<std::string> given = GetParam().lines;
+    // What a stable sort by the collation's comparison gives.
+    std::vector<std::size_t> expectedOrder(given.size());
+    std::iota(expectedOrder.begin(), expectedOrder.end(), std::size_t { 0 });
+    std::stable_sort(expectedOrder.begin(), expectedOrder.end(),
+        [&](std::size_t a, std::size_t b) { return collation.compare(given[a], given[b]) < 0; });
+    const bool inOrder = std::is_sorted(expectedOrder.begin(), expectedOrder.end());
+
+    std::vector<std::string> lines = given;
+    std::vector<std::size_t> order { 99 };
+    collation.sortStably(lines, order);
+    if (inOrder) {
+        EXPECT_TRUE(order.empty());
+        EXPECT_EQ(lines, given);
+        return;
+    }
+    EXPECT_EQ(order, expectedOrder);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], given[expectedOrder[i]]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CollationOrder,
+    testing::Values(OrderCase { "Empty", {} }, OrderCase { "OneLine", { " b" } },
+        OrderCase { "InOrder", { " 1", " 10", " 9", " a", " B", " c" } },
+        OrderCase { "EqualLinesInOrder", { " a", " a", " a", " b" } },
+        OrderCase { "CaseAloneKeepsTheOrder", { " B", " b", " B" } },
+        OrderCase { "OutOfOrderAtTheEnd", { " a", " b", " c", " a" } },
+        OrderCase { "OutOfOrderAfterEqualLines", { " b", " b", " a" } },
+        OrderCase { "AccentsInOrder", { " Cafe", " Caf\xC3\xA9", " Cafes" } },
+        OrderCase { "AccentsOutOfOrder", { " Caf\xC3\xA9s", " Caf\xC3\xA9", " cafe" } },
+        OrderCase { "AsciiAgainstNonAscii", { " \xC3\xA9t\xC3\xA9", " ete", " f" } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ledora::ui
