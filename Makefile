@@ -14,7 +14,7 @@ TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime ut
                   desktop-file-utils appstream dpkg-dev file imagemagick
 PACKAGE_PACKAGES := dpkg-dev file
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine64-preloader googletest \
-                    qt6-base-dev-tools nsis librsvg2-bin python3 zip unzip xz-utils util-linux
+                    qt6-base-dev-tools nsis librsvg2-bin python3 unzip xz-utils util-linux
 
 .PHONY: all run test build build-sanitized bench package test-windows package-windows windows-qt clean \
         deps-build deps-test deps-package deps-windows

@@ -22,7 +22,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # The executables (the tests, and their listing when the tests are discovered) run through wine64, which
 # Debian's wine64 package puts outside PATH. Wine keeps its Windows installation (the prefix) in the build
-# tree, never in ~/.wine; a missing prefix is made on first use (tools/windows-tests prepares it). Wine
+# tree, never in ~/.wine; tools/windows-tests names one beside its Windows build trees and prepares it. Wine
 # neither offers to install .NET and the HTML engine nor writes menu entries into the user's home.
 find_program(LEDORA_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(LEDORA_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine's prefix for running the cross-built tests")

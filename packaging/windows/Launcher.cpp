@@ -28,9 +28,9 @@ constexpr std::array<const wchar_t *, 4> documents = {
 std::wstring systemMessage(DWORD error)
 {
     wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const DWORD length
+        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::wstring message = length > 0 ? std::wstring(text, length) : L"Error " + std::to_wstring(error);
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
@@ -115,8 +115,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     PROCESS_INFORMATION process {};
     // The program may hand over to a copy that runs already; that copy may then come to the front.
     AllowSetForegroundWindow(ASFW_ANY);
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, data.c_str(),
-            &startup, &process))
+    if (!CreateProcessW(
+            program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, data.c_str(), &startup, &process))
         return fail(L"The program " + program + L" cannot be started.", GetLastError());
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

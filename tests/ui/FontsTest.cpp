@@ -18,7 +18,8 @@ TEST(FontsTest, ResolveToANamedFaceAtEightPoints)
     // Qt's offscreen platform on Windows has no font database.
     if (QFontDatabase::families().isEmpty())
         GTEST_SKIP() << "no fonts on this platform";
-    struct Case {
+    struct Case
+    {
         const char *name;
         QFont font;
         QStringList faces;
