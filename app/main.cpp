@@ -20,6 +20,7 @@
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
+#include "ui/TrayIndicator.h"
 #include "ui/LocalText.h"
 #include "ui/Unit1.h"
 
@@ -119,6 +120,7 @@ int main(int, char **argv)
     runningForm = mainForm.get();
     std::atexit(saveWhenEndedFromOutside);
     app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
+    ui::TrayIndicator::showAfterStartUp(*mainForm);
     QApplication::exec();
     runningForm = nullptr;
 

@@ -33,6 +33,7 @@ constexpr std::array<const char *, imageListCount> imageListFiles = {
 // The pictures are drawn on a 16-pixel grid; each size is rendered on its own rather than scaled from
 // another, and QIcon picks the one that matches the requested size times the device pixel ratio.
 constexpr std::array imageListSizes = { 16, 20, 24, 32, 48, 64 };
+constexpr std::array trayPictureSizes = { 16, 22, 24, 32, 44, 48, 64 };
 constexpr std::array windowIconSizes = { 16, 20, 24, 32, 48, 64, 128, 256 };
 
 QString picturePath(const char *file)
@@ -69,6 +70,11 @@ QIcon imageListPicture(int index)
 QIcon windowIcon()
 {
     return renderedIcon("ledora.svg", windowIconSizes);
+}
+
+QIcon trayPicture(bool running)
+{
+    return renderedIcon(running ? "stopwatch.svg" : imageListFiles[2], trayPictureSizes);
 }
 
 QPixmap productPicture()

@@ -16,6 +16,10 @@ QIcon imageListPicture(int index);
 // The icon of the program's windows, drawn for 16 to 256 pixels.
 QIcon windowIcon();
 
+// The tray indicator's picture, drawn for 16 to 64 pixels: the stopwatch while a task is active,
+// the greyed one (picture 2 of the image list) while the clock is stopped or held.
+QIcon trayPicture(bool running);
+
 // The About window's product picture: the stored 160 × 120 colour JPEG, unscaled.
 QPixmap productPicture();
 
