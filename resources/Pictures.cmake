@@ -22,4 +22,5 @@ qt_add_resources(ui "pictures"
         "${CMAKE_SOURCE_DIR}/resources/ledora.svg"
         "${CMAKE_SOURCE_DIR}/resources/stopwatch.svg"
         "${CMAKE_SOURCE_DIR}/resources/product.jpg"
+        "${CMAKE_SOURCE_DIR}/resources/product.svg"
 )

@@ -77,9 +77,22 @@ QIcon trayPicture(bool running)
     return renderedIcon(running ? "stopwatch.svg" : imageListFiles[2], trayPictureSizes);
 }
 
-QPixmap productPicture()
+QPixmap productPicture(qreal devicePixelRatio)
 {
-    return QPixmap(picturePath("product.jpg"), "JPG");
+    QPixmap stored(picturePath("product.jpg"), "JPG");
+    if (devicePixelRatio <= 1.0)
+        return stored;
+    QSvgRenderer renderer(picturePath("product.svg"));
+    if (!renderer.isValid())
+        return stored;
+    const QSize size = (QSizeF(stored.size()) * devicePixelRatio).toSize();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return QPixmap::fromImage(image);
 }
 
 } // namespace ledora::ui

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -113,6 +114,9 @@ void TMainForm::buildLayout()
     ListBox1->setFont(monospaceFont());
     ListBox1->setMinimumHeight(listMinimumHeight);
     layout->addWidget(ListBox1, 1);
+    // The header's text starts where the list's lines do (inside the list's frame and the item's
+    // text margin), so that its words stand over the fields at every scale.
+    Label1->setIndent(ListBox1->frameWidth() + ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1);
     connect(ListBox1, &TaskListView::userSelected, this, [this](int row) {
         guarded([&] {
             m_ledger.list().select(row);
