@@ -16,12 +16,12 @@
 #include "ui/ErrorBox.h"
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
-#include "ui/LocalText.h"
 #include "ui/Pictures.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
 #include "ui/TrayIndicator.h"
+#include "ui/LocalText.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
