@@ -20,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 namespace ledora::ui {
 namespace {
@@ -39,21 +40,23 @@ QString taskName(const std::string &line)
     return fromLocal8Bit(GetTaskNum(line)).trimmed() + QLatin1Char(' ') + fromLocal8Bit(GetTaskName(line)).trimmed();
 }
 
-// Waits for the main window's first paint, then puts the indicator up; goes once it has.
+// Waits until the main window is on the screen (its first exposure, after which it paints), then
+// puts the indicator up; goes once it has.
 class TrayStarter final : public QObject
 {
 public:
     explicit TrayStarter(TMainForm &form)
         : QObject(&form)
         , m_form(form)
+        , m_watched(form.windowHandle() ? static_cast<QObject *>(form.windowHandle()) : &form)
     {
-        form.installEventFilter(this);
+        m_watched->installEventFilter(this);
         QTimer::singleShot(startUpFallbackMilliseconds, this, [this] { start(); });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &m_form && event->type() == QEvent::Paint)
+        if (watched == m_watched && (event->type() == QEvent::Expose || event->type() == QEvent::Paint))
             QTimer::singleShot(0, this, [this] { start(); });
         return false;
     }
@@ -64,13 +67,14 @@ private:
         if (m_started)
             return;
         m_started = true;
-        m_form.removeEventFilter(this);
+        m_watched->removeEventFilter(this);
         if (QSystemTrayIcon::isSystemTrayAvailable())
             new TrayIndicator(m_form);
         deleteLater();
     }
 
     TMainForm &m_form;
+    QObject *m_watched;
     bool m_started = false;
 };
 

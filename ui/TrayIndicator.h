@@ -27,9 +27,9 @@ class TrayIndicator final : public QObject
     Q_DISABLE_COPY_MOVE(TrayIndicator)
 
 public:
-    // Puts the indicator up where the desktop offers a tray, once the main window has been
-    // painted (or a moment after the start, should it start minimized), so that it costs the
-    // start-up nothing.
+    // Puts the indicator up where the desktop offers a tray, once the main window is on the
+    // screen (or a moment after the start, should it start minimized), so that it costs the
+    // start-up nothing. Call it once the main window has been shown.
     static void showAfterStartUp(TMainForm &form);
 
     // The indicator of `form`, owned by it; shown at once.

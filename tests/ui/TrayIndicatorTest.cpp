@@ -130,6 +130,22 @@ TEST_F(TrayIndicatorTest, ShowBringsAMinimizedWindowBack)
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(MainFormTest, WithoutATrayNothingIsPutUp)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    create();
+    const auto children = [this] { return form->findChildren<QObject *>(Qt::FindDirectChildrenOnly).size(); };
+    form->show();
+    const auto before = children();
+    ui::TrayIndicator::showAfterStartUp(*form);
+    EXPECT_EQ(children(), before + 1) << "waiting for the window to be on the screen";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->findChild<ui::TrayIndicator *>(), nullptr);
+    EXPECT_EQ(children(), before) << "it looked once the window was on the screen, and went";
+}
+
 TEST(TrayPicture, IsTheStopwatchWhileRunningAndGreyedOtherwise)
 {
     const QImage running = trayPictureImage(true);
