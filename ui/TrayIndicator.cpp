@@ -164,8 +164,11 @@ void TrayIndicator::scheduleRefresh()
 void TrayIndicator::refresh()
 {
     m_pending->stop();
-    m_running = m_form.ledger().list().hasSelection();
-    m_icon->setIcon(m_running ? m_runningPicture : m_stoppedPicture);
+    // The picture is handed to the tray only when it changes: the tray draws it anew each time.
+    const bool running = m_form.ledger().list().hasSelection();
+    if (running != m_running || m_icon->icon().isNull())
+        m_icon->setIcon(running ? m_runningPicture : m_stoppedPicture);
+    m_running = running;
     const QString tip = toolTipText();
     if (m_icon->toolTip() != tip)
         m_icon->setToolTip(tip);

@@ -74,8 +74,9 @@ class TrayTest(DesktopTestCase):
         self.desktop.xdotool("mousemove", SCREEN[0] // 2, 10)
         self.desktop.xdotool("mousemove", x + width // 2, y + height // 2)
         scene.clock.advance(seconds=1)
-        # A right click now and then brings no menu here (seen after an earlier menu of the same run);
-        # a second click does.
+        # Here the first right click after a menu of the same run has closed (by a chosen item or by
+        # Escape) brings no menu, the next one does: seen with XEmbed on Xvfb under xdotool, with real
+        # timers as well as standing ones, and left for now.
         for _attempt in range(3):
             self.desktop.xdotool("click", "3")
             try:
