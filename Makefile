@@ -9,7 +9,7 @@ JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
-TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime util-linux dbus dbus-bin at-spi2-core \
+TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime util-linux dbus dbus-bin dbus-daemon at-spi2-core \
                   python3-pyatspi python3-gi gir1.2-atspi-2.0 trayer \
                   desktop-file-utils appstream dpkg-dev file imagemagick
 PACKAGE_PACKAGES := dpkg-dev file

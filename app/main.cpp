@@ -21,6 +21,7 @@
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
+#include "ui/TrayIndicator.h"
 #include "ui/LocalText.h"
 #include "ui/Unit1.h"
 
@@ -175,8 +176,10 @@ int main(int, char **argv)
     runningForm = mainForm.get();
     startingUp = false;
     std::atexit(saveWhenEndedFromOutside);
-    if (!endRequested())
+    if (!endRequested()) {
+        ui::TrayIndicator::showAfterStartUp(*mainForm);
         QApplication::exec();
+    }
     runningForm = nullptr;
 
     // Shutdown: every window is hidden, then destroyed in the reverse order of creation;

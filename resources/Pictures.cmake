@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The tool bar's pictures, the window icon and the About window's product picture, compiled into the
+# The tool bar's pictures, the window icon, the tray's running stopwatch and the About window's product picture, compiled into the
 # ui library under ":/pictures". For a static library Qt builds the resource into an object library
 # that is linked into every executable linking ui, so the pictures register themselves at start-up.
 qt_add_resources(ui "pictures"
@@ -20,5 +20,7 @@ qt_add_resources(ui "pictures"
         "${CMAKE_SOURCE_DIR}/resources/sheet-minus.svg"
         "${CMAKE_SOURCE_DIR}/resources/sheet-plus.svg"
         "${CMAKE_SOURCE_DIR}/resources/ledora.svg"
+        "${CMAKE_SOURCE_DIR}/resources/stopwatch.svg"
         "${CMAKE_SOURCE_DIR}/resources/product.jpg"
+        "${CMAKE_SOURCE_DIR}/resources/product.svg"
 )

@@ -160,16 +160,19 @@ public:
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_owner); }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu()) : nullptr;
+        return index == 0 && m_action && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu())
+                                                          : nullptr;
     }
-    int childCount() const override { return m_action->menu() ? 1 : 0; }
+    int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && child->object() == m_action->menu() ? 0 : -1;
+        return child && m_action && child->object() == m_action->menu() ? 0 : -1;
     }
 
     QString text(QAccessible::Text kind) const override
     {
+        if (!isValid())
+            return {};
         switch (kind) {
         case QAccessible::Name:
             return withoutAccessKey(m_action->text());
@@ -185,6 +188,8 @@ public:
 
     QRect rect() const override
     {
+        if (!isValid())
+            return {};
         QRect local;
         if (auto *bar = qobject_cast<QMenuBar *>(m_owner))
             local = bar->actionGeometry(m_action);
@@ -195,12 +200,16 @@ public:
 
     QAccessible::Role role() const override
     {
-        return m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+        return m_action && m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
         if (!m_owner->isVisible() || !m_action->isVisible())
             state.invisible = true;
         if (auto *menu = qobject_cast<QMenu *>(m_owner); menu && menu->activeAction() == m_action)
@@ -225,7 +234,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (m_action->isSeparator())
+        if (!isValid() || m_action->isSeparator())
             return {};
         return { m_action->menu() ? showMenuAction() : pressAction() };
     }
@@ -234,7 +243,7 @@ public:
     // after the request has been answered (a command may open a modal window).
     void doAction(const QString &name) override
     {
-        if (!m_action->isEnabled())
+        if (!isValid() || !m_action->isEnabled())
             return;
         if (name == showMenuAction() && m_action->menu()) {
             if (m_action->menu()->isVisible())
@@ -266,7 +275,7 @@ public:
 
     QStringList keyBindingsForAction(const QString &name) const override
     {
-        if (name == pressAction() && !m_action->shortcut().isEmpty())
+        if (m_action && name == pressAction() && !m_action->shortcut().isEmpty())
             return { m_action->shortcut().toString(QKeySequence::NativeText) };
         return {};
     }

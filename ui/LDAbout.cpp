@@ -115,7 +115,7 @@ TAboutBox::TAboutBox(Dialogs &dialogs)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(pictureLeft, 16, 169, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgramIcon->setPixmap(productPicture());
+    ProgramIcon->setPixmap(productPicture(ProgramIcon->devicePixelRatioF()));
     ProgramIcon->setAccessibleName(tr("Product picture"));
     // The transparent labels stand in front of the picture where they reach into its area.
     ProgramIcon->lower();

@@ -37,6 +37,7 @@ constexpr std::array<const char *, imageListCount> imageListFiles = {
 // The pictures are drawn on a 16-pixel grid; each size is rendered on its own rather than scaled from
 // another, and QIcon picks the one that matches the requested size times the device pixel ratio.
 constexpr std::array imageListSizes = { 16, 20, 24, 32, 48, 64 };
+constexpr std::array trayPictureSizes = { 16, 22, 24, 32, 44, 48, 64 };
 constexpr std::array windowIconSizes = { 16, 20, 24, 32, 48, 64, 128, 256 };
 
 QString picturePath(const char *file)
@@ -130,9 +131,27 @@ QIcon windowIcon()
     return renderedIcon("ledora.svg", windowIconSizes);
 }
 
-QPixmap productPicture()
+QIcon trayPicture(bool running)
 {
-    return QPixmap(picturePath("product.jpg"), "JPG");
+    return renderedIcon(running ? "stopwatch.svg" : imageListFiles[2], trayPictureSizes);
+}
+
+QPixmap productPicture(qreal devicePixelRatio)
+{
+    QPixmap stored(picturePath("product.jpg"), "JPG");
+    if (devicePixelRatio <= 1.0)
+        return stored;
+    QSvgRenderer renderer(picturePath("product.svg"));
+    if (!renderer.isValid())
+        return stored;
+    const QSize size = (QSizeF(stored.size()) * devicePixelRatio).toSize();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return QPixmap::fromImage(image);
 }
 
 } // namespace ledora::ui

@@ -16,7 +16,13 @@ QIcon imageListPicture(int index);
 // The icon of the program's windows, drawn for 16 to 256 pixels.
 QIcon windowIcon();
 
-// The About window's product picture: the stored 160 × 120 colour JPEG, unscaled.
-QPixmap productPicture();
+// The tray indicator's picture, drawn for 16 to 64 pixels: the stopwatch while a task is active,
+// the greyed one (picture 2 of the image list) while the clock is stopped or held.
+QIcon trayPicture(bool running);
+
+// The About window's product picture: the stored 160 × 120 colour JPEG, unscaled; on a screen of
+// a higher device pixel ratio the same picture drawn from its SVG source at that ratio, so that it
+// is as sharp there rather than a JPEG scaled up.
+QPixmap productPicture(qreal devicePixelRatio = 1.0);
 
 } // namespace ledora::ui

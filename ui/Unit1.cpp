@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,6 +130,10 @@ void TMainForm::buildLayout()
     ListBox1->setFont(monospaceFont());
     ListBox1->setMinimumHeight(listMinimumHeight);
     layout->addWidget(ListBox1, 1);
+    // The header's text starts where the list's lines do (inside the list's frame and the item's
+    // text margin), so that its words stand over the fields at every scale.
+    Label1->setIndent(
+        ListBox1->frameWidth() + ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1);
     connect(ListBox1, &TaskListView::userSelected, this, [this](int row) {
         guarded([&] {
             m_ledger.list().select(row);
@@ -171,8 +176,8 @@ void TMainForm::buildStatusBar(QLayout *layout)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     // What assistive technology calls the bar and each panel; the last panel shows nothing.
     StatusBar1->setAccessibleName(tr("Status bar"));
-    const QString panelNames[] = { tr("Time"), tr("Day"), tr("Date"), tr("Active task"), tr("Total minutes"),
-        tr("Total hours"), tr("Blank") };
+    const QString panelNames[]
+        = { tr("Time"), tr("Day"), tr("Date"), tr("Active task"), tr("Total minutes"), tr("Total hours"), tr("Blank") };
     for (std::size_t i = 0; i < StatusBar1->panelCount() && i < std::size(panelNames); ++i)
         StatusBar1->panel(i)->setAccessibleName(panelNames[i]);
     layout->addWidget(StatusBar1);

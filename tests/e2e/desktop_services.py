@@ -175,6 +175,9 @@ class Reader:
         return None
 
     def windows(self):
+        # The client's cache of the application's windows is not told of every short-lived one
+        # (a tooltip), so it is read afresh.
+        self.application.clear_cache()
         return [window for window in self.application if window is not None]
 
     def window(self, name):
@@ -281,15 +284,24 @@ class Tray:
             raise RuntimeError("trayer ended with %d" % self.process.returncode)
         return self.manager() is not None
 
-    def icons(self):
-        """The windows docked in the tray: the children of trayer's windows that belong to other clients."""
-        found = []
-        for window_id in self.desktop.xdotool("search", "--class", "trayer", check=False).stdout.split():
-            tree = self.desktop.tool(["xwininfo", "-children", "-id", window_id], check=False).stdout
-            for match in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)",
-                                     tree, re.MULTILINE):
-                found.append(int(match.group(1), 16))
-        return found
+    def icons(self, window_class="ledora"):
+        """The windows of that class docked in the tray, each as (id, x, y, width, height) on the screen: the
+        windows whose parent trayer made (X gives each client's windows numbers from a range of its own)."""
+        trayer = [int(window, 0) for window in
+                  self.desktop.xdotool("search", "--class", "trayer", check=False).stdout.split()]
+        ranges = {window & ~0x1FFFFF for window in trayer}
+        docked = []
+        for window in self.desktop.xdotool("search", "--class", window_class, check=False).stdout.split():
+            info = self.desktop.tool(["xwininfo", "-children", "-id", window], check=False).stdout
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", info)
+            if not parent or int(parent.group(1), 16) & ~0x1FFFFF not in ranges:
+                continue
+            geometry = self.desktop.tool(["xwininfo", "-id", window], check=False).stdout
+            numbers = [int(re.search(r"%s:\s+(-?\d+)" % label, geometry).group(1)) for label in
+                       ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            if "IsViewable" in geometry:
+                docked.append((int(window, 0),) + tuple(numbers))
+        return docked
 
     def close(self):
         _end_tracked(self.process)
