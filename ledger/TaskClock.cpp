@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskClock.h"
 
+#include "CheckedArithmetic.h"
 #include "Failure.h"
 #include "Numbers.h"
 #include "StampText.h"
@@ -74,7 +75,7 @@ void TaskClock::UpdateTaskTime()
 
     const std::string line = m_list.GetListItem(active);
     std::int64_t total = 0;
-    if (__builtin_mul_overflow(accrued, 60, &total) || __builtin_add_overflow(total, elapsed, &total))
+    if (multiplyOverflows(accrued, 60, &total) || addOverflows(total, elapsed, &total))
         throw invalidInteger(GetMinutes(line));
     const auto hundredths = hundredthsOfHourFromSeconds(total);
     if (!hundredths)
@@ -91,7 +92,7 @@ TaskClock::Totals TaskClock::UpdateTotals() const
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < m_list.count(); ++i) {
         const auto index = static_cast<std::int64_t>(i);
-        if (__builtin_add_overflow(sum, m_list.GetAccrued(index), &sum))
+        if (addOverflows(sum, m_list.GetAccrued(index), &sum))
             throw invalidInteger(GetMinutes(m_list.GetListItem(index)));
     }
     const auto hundredths = hundredthsOfHourFromMinutes(sum);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskCommands.h"
 
+#include "CheckedArithmetic.h"
 #include "Failure.h"
 #include "Integer.h"
 #include "Numbers.h"
@@ -92,7 +93,7 @@ CommandOutcome adjustTask(TaskClock &clock, std::string_view adjustment)
     if (adjustment.starts_with('+') || adjustment.starts_with('-')) {
         const std::int64_t change = *parseInt64(value);
         std::int64_t sum = 0;
-        if (__builtin_add_overflow(list.GetAccrued(active), change, &sum))
+        if (addOverflows(list.GetAccrued(active), change, &sum))
             throw invalidInteger(GetMinutes(list.GetListItem(active)));
         minutes = decimalText(sum);
     } else {
