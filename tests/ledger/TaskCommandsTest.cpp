@@ -96,6 +96,7 @@ struct AdjustCase
     const char *text;
     const char *minutes; // after the adjustment; 20 when nothing changes
     CommandOutcome outcome;
+    friend void PrintTo(const AdjustCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class Adjustment : public TaskCommandsTest, public testing::WithParamInterface<AdjustCase>

@@ -28,6 +28,7 @@ struct BuildCase
     std::string minutes;
     std::string hours;
     std::string expected;
+    friend void PrintTo(const BuildCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class BuildLine : public testing::TestWithParam<BuildCase>
@@ -93,6 +94,7 @@ struct RoundTripCase
     std::string description;
     std::string minutes;
     std::string hours;
+    friend void PrintTo(const RoundTripCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class FieldRoundTrip : public testing::TestWithParam<RoundTripCase>

@@ -36,6 +36,7 @@ struct RowCase
     ExportCharacters characters;
     std::string line;
     std::string row;
+    friend void PrintTo(const RowCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ExportRow : public CsvExportTest, public testing::WithParamInterface<RowCase>

@@ -84,6 +84,7 @@ struct BadFileCase
     std::vector<std::string> lines;
     const char *message;
     const char *stampLeft;
+    friend void PrintTo(const BadFileCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class BadDataFile : public DataFileTest, public testing::WithParamInterface<BadFileCase>

@@ -13,6 +13,7 @@ struct OptionsCase
     const char *name;
     std::string content;
     std::optional<ExportCharacters> read;
+    friend void PrintTo(const OptionsCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ReadOptions : public testing::TestWithParam<OptionsCase>

@@ -72,6 +72,7 @@ struct FailureCase
     const char *name;
     Step step;
     const char *message;
+    friend void PrintTo(const FailureCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SafeWrite : public testing::Test

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 #include "ledger/Failure.h"
+#include "ledger/TaskLine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
