@@ -126,13 +126,6 @@ TEST_F(DataFileTest, AFileInASingleByteCodePageSavesBackByteForByte)
     EXPECT_EQ(test::TempDir::read(dir / "lddata.txt"), bytes);
 }
 
-TEST_F(DataFileTest, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
-{
-    const std::vector<std::string> expected { task("1"), "0", "12/20/26 08:00:00" };
-    EXPECT_EQ(splitLines(task("1") + "\n0\n12/20/26 08:00:00\n"), expected);
-    EXPECT_EQ(splitLines(task("1") + "\r\n0\r\n12/20/26 08:00:00"), expected);
-}
-
 TEST_F(DataFileTest, TheRescueFileGoesToTheFirstFolderThatTakesIt)
 {
     ledger.list().replaceAll({ task("1") }, 0);

@@ -22,6 +22,7 @@ struct SplitCase
     const char *name;
     std::string text;
     std::vector<std::string> lines;
+    friend void PrintTo(const SplitCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SplitLines : public testing::TestWithParam<SplitCase>
@@ -43,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
         SplitCase { "EightBitBytesStay", "Caf\xE9\r\n\x80\x81", { "Caf\xE9", "\x80\x81" } },
         SplitCase { "OnlyLineEnds", "\r\n\n\r", { "", "", "" } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A data file written with LF only, or without the last line's end, reads as the CR LF one does.
+TEST(SplitDataFileLines, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
+{
+    const std::string task = MakeListItem("1", "", "0", "0.00");
+    const std::vector<std::string> expected { task, "0", "12/20/26 08:00:00" };
+    EXPECT_EQ(splitLines(task + "\n0\n12/20/26 08:00:00\n"), expected);
+    EXPECT_EQ(splitLines(task + "\r\n0\r\n12/20/26 08:00:00"), expected);
+}
 
 TEST(JoinLines, EndsEveryLineWithCrLf)
 {
