@@ -16,11 +16,11 @@
 #include "ui/ErrorBox.h"
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
+#include "ui/LocalText.h"
 #include "ui/Pictures.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
-#include "ui/LocalText.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -108,9 +108,8 @@ int main(int, char **argv)
     const ui::QtCollation collation(QLocale::system());
 
     // Creating the main window loads the data file; a failure is shown before any window is.
-    auto mainForm = std::make_unique<ui::TMainForm>(
-        ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(),
-            { std::filesystem::path(), ui::toFilesystemPath(QDir::homePath()) } });
+    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services { clock, settings, collation, dialogs,
+        storage::realFileSystem(), { std::filesystem::path(), ui::toFilesystemPath(QDir::homePath()) } });
 
     auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
     auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());

@@ -120,6 +120,7 @@ int main(int argc, char **argv)
         return mainWindow();
     if (command == "end-session" && argc == 3)
         return endSession(argv[2]);
-    std::fprintf(stderr, "usage: desktop_tool start SHOW_COMMAND PROGRAM.EXE | main-window | end-session PROGRAM.EXE\n");
+    std::fprintf(
+        stderr, "usage: desktop_tool start SHOW_COMMAND PROGRAM.EXE | main-window | end-session PROGRAM.EXE\n");
     return 2;
 }
