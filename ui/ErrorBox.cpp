@@ -21,12 +21,17 @@ void ErrorBox::setDialogs(Dialogs *newDialogs)
     dialogs = newDialogs;
 }
 
+std::string ErrorBox::withFullStop(std::string_view message)
+{
+    std::string result(message);
+    if (lastCharacterCode(message) > '.')
+        result += '.';
+    return result;
+}
+
 QString ErrorBox::text(std::string_view message)
 {
-    QString result = fromLocal8Bit(message);
-    if (lastCharacterCode(message) > '.')
-        result += QLatin1Char('.');
-    return result;
+    return fromLocal8Bit(withFullStop(message));
 }
 
 void ErrorBox::show(std::string_view message)

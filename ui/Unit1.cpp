@@ -166,9 +166,7 @@ void TMainForm::FormDestroy()
         Action11Execute();
     } catch (const Failure &failure) {
         // A failed save at the end of a run must not lose the run.
-        std::string message = failure.what();
-        if (lastCharacterCode(message) > '.')
-            message += '.';
+        std::string message = ErrorBox::withFullStop(failure.what());
         const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + storage::pathText(std::filesystem::absolute(*rescued))
