@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Collation.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,20 +10,6 @@
 #include <vector>
 
 namespace ledora {
-
-// The order of the task list: whole lines compared without regard to letter case in the
-// user's locale. The application hands in one built on the system's collation.
-class Collation
-{
-public:
-    virtual ~Collation() = default;
-    // Negative, zero or positive as a sorts before, with or after b.
-    virtual int compare(std::string_view a, std::string_view b) const = 0;
-    // Sorts the lines stably (lines that compare equal keep their order); `order` receives,
-    // for each new position, the position the line had before. A collation that can build
-    // sort keys overrides this to compare each line's key instead of converting it every time.
-    virtual void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const;
-};
 
 // Told of every change of the list, so that a view can show it without keeping a copy.
 class TaskListObserver
