@@ -10,10 +10,19 @@ constexpr int pointSize = 8;
 
 } // namespace
 
+std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> families)
+{
+    for (const char *family : families) {
+        const QString name = QString::fromLatin1(family);
+        if (QFontDatabase::hasFamily(name))
+            return name;
+    }
+    return std::nullopt;
+}
+
 QFont monospaceFont()
 {
-    const QString preferred = QStringLiteral("Lucida Console");
-    QFont font(QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("DejaVu Sans Mono"), pointSize);
+    QFont font(firstInstalledFamily({ "Lucida Console" }).value_or(QStringLiteral("DejaVu Sans Mono")), pointSize);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     return font;
@@ -23,10 +32,8 @@ QFont monospaceFont()
 // condensed face of the same width where it is missing.
 QFont sansFont()
 {
-    for (const QString &family : { QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed") }) {
-        if (QFontDatabase::hasFamily(family))
-            return QFont(family, pointSize);
-    }
+    if (const auto family = firstInstalledFamily({ "MS Sans Serif", "DejaVu Sans Condensed" }))
+        return QFont(*family, pointSize);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
     return font;

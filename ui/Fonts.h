@@ -2,6 +2,10 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
 
 namespace ledora::ui {
 
@@ -11,5 +15,8 @@ QFont monospaceFont();
 
 // Labels and buttons: a narrow sans serif.
 QFont sansFont();
+
+// The first of the families (in order of preference) that is installed; nothing when none is.
+std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> families);
 
 } // namespace ledora::ui

@@ -8,8 +8,6 @@
 #include "Pictures.h"
 #include "Placement.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,12 +21,8 @@ constexpr int licenceLinkLeft = 275;
 QFont firstFamily(std::initializer_list<const char *> families, int pixelHeight, bool bold = false)
 {
     QFont font;
-    for (const char *family : families) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    }
+    if (const auto family = firstInstalledFamily(families))
+        font.setFamily(*family);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
