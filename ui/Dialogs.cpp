@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -20,6 +21,15 @@ bool isAddress(const QString &target)
 }
 
 } // namespace
+
+bool openHelpDocument(Dialogs &dialogs, QWidget *owner, const QString &fileName)
+{
+    const QString document = QDir::toNativeSeparators(QStringLiteral("docs/") + fileName);
+    if (!QFileInfo(document).isFile())
+        return false;
+    dialogs.open(owner, document);
+    return true;
+}
 
 void QtDialogs::information(QWidget *owner, const QString &text)
 {

@@ -39,6 +39,10 @@ public:
     virtual void open(QWidget *owner, const QString &target) = 0;
 };
 
+// Opens a document of the program's docs/ folder (a file name such as "Help.htm") when that file
+// exists; returns false, having opened nothing, when it does not.
+bool openHelpDocument(Dialogs &dialogs, QWidget *owner, const QString &fileName);
+
 // The real, modal boxes and dialogs and the desktop's opener.
 class QtDialogs final : public Dialogs
 {

@@ -7,8 +7,6 @@
 #include "LocalText.h"
 #include "Placement.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -184,9 +182,7 @@ void TOptionsBox::tbResetClick()
 
 void TOptionsBox::tbHelpClick()
 {
-    const QString help = QDir::toNativeSeparators(QStringLiteral("docs/Options.htm"));
-    if (QFileInfo(help).isFile())
-        m_dialogs.open(this, help);
+    openHelpDocument(m_dialogs, this, QStringLiteral("Options.htm"));
 }
 
 // No button is the default or the cancel button: Enter and Escape press none of them.
