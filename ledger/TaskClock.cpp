@@ -61,7 +61,7 @@ void TaskClock::startSelectedTask()
     const std::string line = m_list.GetListItem(selected);
     if (m_stamp.empty())
         stampNow();
-    m_list.replace(selected, MakeListItem(GetTaskNum(line), GetTaskName(line), GetMinutes(line), GetHours(line)));
+    m_list.replace(selected, withTimes(line, GetMinutes(line), GetHours(line)));
 }
 
 void TaskClock::UpdateTaskTime()
@@ -82,9 +82,8 @@ void TaskClock::UpdateTaskTime()
         throw invalidInteger(GetMinutes(line));
 
     stampNow();
-    m_list.replace(active,
-        MakeListItem(GetTaskNum(line), GetTaskName(line), decimalText(minutesOf(total)),
-            hoursText(*hundredths, m_settings.decimalSeparator)));
+    m_list.replace(
+        active, withTimes(line, decimalText(minutesOf(total)), hoursText(*hundredths, m_settings.decimalSeparator)));
 }
 
 TaskClock::Totals TaskClock::UpdateTotals() const

@@ -101,7 +101,7 @@ CommandOutcome adjustTask(TaskClock &clock, std::string_view adjustment)
         minutes = value;
     }
     const std::string line = list.GetListItem(active);
-    list.replace(active, MakeListItem(GetTaskNum(line), GetTaskName(line), minutes, GetHours(line)));
+    list.replace(active, withTimes(line, minutes, GetHours(line)));
     clock.UpdateTaskTime();
     return CommandOutcome::Done;
 }
@@ -123,7 +123,7 @@ bool resetAllTimes(TaskClock &clock)
     for (std::size_t i = 0; i < list.count(); ++i) {
         const auto index = static_cast<std::int64_t>(i);
         const std::string line = list.GetListItem(index);
-        list.replace(index, MakeListItem(GetTaskNum(line), GetTaskName(line), zeroMinutes, zeroHours));
+        list.replace(index, withTimes(line, zeroMinutes, zeroHours));
     }
     clock.stop();
     return true;

@@ -100,4 +100,9 @@ std::string GetHours(std::string_view line)
     return rightJustified(timeFields(line).hours, hoursWidth);
 }
 
+std::string withTimes(std::string_view line, std::string_view minutes, std::string_view hours)
+{
+    return MakeListItem(GetTaskNum(line), GetTaskName(line), minutes, hours);
+}
+
 } // namespace ledora

@@ -124,5 +124,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldRoundTrip,
         RoundTripCase { "Cp1252Description", "1", "Caf\xE9 \x80", "5", "0.08" }),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(WithTimes, KeepsNumberAndDescriptionAndPutsTheNewTimesInTheirFields)
+{
+    const std::string line = paddedListItem(MakeListItem("42", "Filing", "75", "1.25"));
+    EXPECT_EQ(withTimes(line, "90", "1.50"), MakeListItem("42", "Filing", "90", "1.50"));
+    // A grown line (minutes wider than their field) shrinks back once its times fit again.
+    const std::string grown = paddedListItem(MakeListItem("7", "Long run", "123456", "2057.60"));
+    EXPECT_EQ(withTimes(grown, "0", "0.00"), MakeListItem("7", "Long run", "0", "0.00"));
+}
+
 } // namespace
 } // namespace ledora
