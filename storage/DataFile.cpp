@@ -10,16 +10,10 @@ namespace ledora::storage {
 
 std::string dataFileText(const TaskClock &clock)
 {
+    // The task lines, then the index line and the stamp.
     const TaskList &list = clock.list();
-    std::string text;
-    for (const auto &line : list.lines()) {
-        text += line;
-        text += "\r\n";
-    }
-    text += std::to_string(list.selection());
-    text += "\r\n";
-    text += clock.stamp();
-    text += "\r\n";
+    std::string text = joinLines(list.lines());
+    text += joinLines({ std::to_string(list.selection()), clock.stamp() });
     return text;
 }
 
