@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskCommands.h"
-#include "TestCollations.h"
+#include "support/TestCollations.h"
 
-#include "FakeClock.h"
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 

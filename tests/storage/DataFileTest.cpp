@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/DataFile.h"
-#include "ledger/TestCollations.h"
+#include "support/TestCollations.h"
 
-#include "TempDir.h"
 #include "ledger/Failure.h"
-#include "ledger/FakeClock.h"
 #include "ledger/TaskLine.h"
 #include "storage/TextFile.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/TextFile.h"
 
-#include "TempDir.h"
 #include "ledger/Failure.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/TextFile.h"
 
-#include "TempDir.h"
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ledger/FakeClock.h"
-#include "storage/TempDir.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 #include "storage/FileSystem.h"
 #include "ui/Dialogs.h"
