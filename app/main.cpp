@@ -3,7 +3,7 @@
 // the message loop and the shutdown. No command-line argument is read and the exit code is 0.
 
 #include "app/ActiveWindowTracker.h"
-#include "app/StartUp.h"
+#include "app/DesktopClaim.h"
 #include "app/StartUpShow.h"
 #ifdef _WIN32
 #include "app/SessionEnd.h"
@@ -12,7 +12,7 @@
 #endif
 
 #include "storage/FileSystem.h"
-#include "ui/Dialogs.h"
+#include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
@@ -101,7 +101,7 @@ int main(int, char **argv)
 #endif
 
     QApplication::setWindowIcon(ui::windowIcon());
-    ui::QtDialogs dialogs;
+    ui::QtDialogsAndOpener dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
     const ui::SystemClock clock;
     const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());

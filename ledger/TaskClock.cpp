@@ -2,8 +2,8 @@
 #include "TaskClock.h"
 
 #include "CheckedArithmetic.h"
+#include "Durations.h"
 #include "Failure.h"
-#include "Numbers.h"
 #include "StampText.h"
 #include "TaskLine.h"
 

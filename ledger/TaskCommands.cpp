@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskCommands.h"
 
+#include "Characters.h"
 #include "CheckedArithmetic.h"
+#include "Durations.h"
 #include "Failure.h"
 #include "Integer.h"
-#include "Numbers.h"
 #include "TaskLine.h"
-#include "Text.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskLine.h"
 
-#include "Text.h"
+#include "Characters.h"
 
 namespace ledora {
 namespace {

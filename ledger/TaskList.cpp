@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskList.h"
 
+#include "Characters.h"
 #include "Failure.h"
 #include "Integer.h"
 #include "TaskLine.h"
-#include "Text.h"
 
 #include <algorithm>
 

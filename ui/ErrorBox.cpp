@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ErrorBox.h"
 
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "LocalText.h"
 
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 #include <QStringList>
 
 namespace ledora::ui {
 namespace {
 
-Dialogs *dialogs = nullptr;
+DialogsAndOpener *dialogs = nullptr;
 QStringList openMessages;
 
 } // namespace
 
-void ErrorBox::setDialogs(Dialogs *newDialogs)
+void ErrorBox::setDialogs(DialogsAndOpener *newDialogs)
 {
     dialogs = newDialogs;
 }

@@ -8,13 +8,13 @@
 
 namespace ledora::ui {
 
-class Dialogs;
+class DialogsAndOpener;
 
 // The one place where a failure that leaves a handler becomes the standard error box.
 class ErrorBox final
 {
 public:
-    static void setDialogs(Dialogs *dialogs);
+    static void setDialogs(DialogsAndOpener *dialogs);
 
     // The message as the box ends it: with a full stop appended when its last character's code
     // is above that of the full stop ("Cannot open file lddata.txt." but "... bounds (-1)").

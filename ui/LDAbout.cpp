@@ -2,7 +2,7 @@
 #include "LDAbout.h"
 
 #include "Addresses.h"
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Pictures.h"
@@ -55,7 +55,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT clicked();
 }
 
-TAboutBox::TAboutBox(Dialogs &dialogs)
+TAboutBox::TAboutBox(DialogsAndOpener &dialogs)
     : m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("AboutBox"));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDOptions.h"
 
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "LocalText.h"
@@ -72,7 +72,7 @@ QPushButton *button(const QString &name, const QString &caption, int x, int widt
 
 } // namespace
 
-TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
+TOptionsBox::TOptionsBox(DialogsAndOpener &dialogs, storage::FileSystem &fileSystem)
     : m_dialogs(dialogs)
     , m_fileSystem(fileSystem)
 {

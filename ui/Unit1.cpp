@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "LocalText.h"
@@ -11,10 +11,10 @@
 #include "TaskListModel.h"
 #include "TaskListView.h"
 
+#include "ledger/Characters.h"
 #include "ledger/Failure.h"
 #include "ledger/StampText.h"
 #include "ledger/TaskLine.h"
-#include "ledger/Text.h"
 #include "storage/DataFile.h"
 #include "storage/TextFile.h"
 

@@ -4,7 +4,7 @@
 #include "Unit1.h"
 
 #include "Addresses.h"
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "LDAbout.h"
 #include "LDOptions.h"
 #include "LocalText.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskLine.h"
 
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/TempDir.h"
 
 #include "storage/FileSystem.h"
-#include "ui/Dialogs.h"
+#include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/QtCollation.h"
 #include "ui/StatusBar.h"
@@ -22,7 +22,7 @@
 
 namespace ledora::test {
 
-class RecordingDialogs final : public ui::Dialogs
+class RecordingDialogs final : public ui::DialogsAndOpener
 {
 public:
     void information(QWidget *, const QString &text) override { informations.append(text); }

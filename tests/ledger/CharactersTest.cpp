@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 #include <gtest/gtest.h>
 

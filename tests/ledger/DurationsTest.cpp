@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ledger/Numbers.h"
+#include "ledger/Durations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Numbers.h"
+#include "Durations.h"
 
 #include "CheckedArithmetic.h"
 

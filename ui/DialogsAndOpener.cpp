@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 
 #include "ProductTitle.h"
 
@@ -22,7 +22,7 @@ bool isAddress(const QString &target)
 
 } // namespace
 
-bool openHelpDocument(Dialogs &dialogs, QWidget *owner, const QString &fileName)
+bool openHelpDocument(DialogsAndOpener &dialogs, QWidget *owner, const QString &fileName)
 {
     const QString document = QDir::toNativeSeparators(QStringLiteral("docs/") + fileName);
     if (!QFileInfo(document).isFile())
@@ -31,7 +31,7 @@ bool openHelpDocument(Dialogs &dialogs, QWidget *owner, const QString &fileName)
     return true;
 }
 
-void QtDialogs::information(QWidget *owner, const QString &text)
+void QtDialogsAndOpener::information(QWidget *owner, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
@@ -39,7 +39,7 @@ void QtDialogs::information(QWidget *owner, const QString &text)
     box.exec();
 }
 
-void QtDialogs::error(const QString &text)
+void QtDialogsAndOpener::error(const QString &text)
 {
     // Owned by the application, not by a window: it also shows before any window exists.
     QMessageBox box(QMessageBox::Critical, productTitle(), text, QMessageBox::Ok);
@@ -48,12 +48,12 @@ void QtDialogs::error(const QString &text)
     box.exec();
 }
 
-void QtDialogs::showModal(QDialog &window)
+void QtDialogsAndOpener::showModal(QDialog &window)
 {
     window.exec();
 }
 
-std::optional<QString> QtDialogs::saveFile(QWidget *owner, const SaveFileRequest &request)
+std::optional<QString> QtDialogsAndOpener::saveFile(QWidget *owner, const SaveFileRequest &request)
 {
     const auto bar = request.fileType.indexOf(QLatin1Char('|'));
     const QString filter
@@ -73,7 +73,7 @@ std::optional<QString> QtDialogs::saveFile(QWidget *owner, const SaveFileRequest
 }
 
 // The desktop's opener, never a command line: no name or address can become a command.
-void QtDialogs::open(QWidget *, const QString &target)
+void QtDialogsAndOpener::open(QWidget *, const QString &target)
 {
     const QUrl url = isAddress(target) ? QUrl(target, QUrl::TolerantMode)
                                        : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target));
