@@ -27,7 +27,10 @@ if(LEDORA_CI)
     target_compile_definitions(ledora_build_settings INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
-if(LEDORA_SANITIZE)
+# MSVC has AddressSanitizer only.
+if(LEDORA_SANITIZE AND MSVC)
+    target_compile_options(ledora_build_settings INTERFACE /fsanitize=address)
+elseif(LEDORA_SANITIZE)
     target_compile_options(ledora_build_settings INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(ledora_build_settings INTERFACE -fsanitize=address,undefined)
