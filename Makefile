@@ -10,12 +10,15 @@ JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
-TEST_PACKAGES  := xvfb xauth openbox xdotool x11-utils python3 faketime util-linux \
+TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime util-linux dbus dbus-bin at-spi2-core \
+                  python3-pyatspi python3-gi gir1.2-atspi-2.0 trayer \
                   desktop-file-utils appstream dpkg-dev file imagemagick clang-format git
 PACKAGE_PACKAGES := dpkg-dev file
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 wine64-preloader googletest
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine64-preloader googletest \
+                    qt6-base-dev-tools nsis librsvg2-bin python3 zip unzip xz-utils util-linux
 
-.PHONY: all run test build build-sanitized bench package test-windows format clean deps-build deps-test deps-package
+.PHONY: all run test build build-sanitized bench package test-windows package-windows windows-qt format clean \
+        deps-build deps-test deps-package deps-windows
 
 all: build
 
@@ -43,19 +46,34 @@ run: build
 	    echo "make run needs a desktop: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; exit 1; fi
 	./$(BUILD)/ledora
 
-test: deps-test build-sanitized build test-windows
+# The Windows program is built, tested under wine and packaged by tests of this tree (tests/wine).
+test: deps-test deps-windows build-sanitized build windows-qt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 package: deps-package build
 	cd $(BUILD) && cpack -G DEB
 
-# The core and the Win32 window layer, cross-built with MinGW-w64 and run under wine.
-test-windows:
+deps-windows:
 	@tools/install-packages $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
+
+# The Qt for MinGW in the project's cache, unpacked or built once per machine (tools/mingw-qt); without
+# one to be had, the whole-program Windows steps are skipped and say what is missing.
+windows-qt: deps-windows
+	@tools/mingw-qt >/dev/null || [ $$? -eq 2 ]
+
+# Every Windows step on its own: cross-builds, tests under wine, packages, tries the packages.
+test-windows: deps-windows windows-qt
 	tools/windows-tests
 
-bench: build
+# build/windows-program/packages/quendral-ledora-<version>-win64.zip and -win64-setup.exe
+package-windows: deps-windows windows-qt
+	tools/windows-tests build-program package
+
+# The Google Benchmark figures of the costs that grow with the list, then the start-up and exit of the
+# program against its floors on a private X server (bench/startup.py). Measurements only: nothing fails.
+bench: deps-test build
 	./$(BUILD)/bench/ledora_bench
+	python3 bench/startup.py --build $(BUILD)
 
 # Lays out every tracked C++ file by .clang-format, as the style.format test expects.
 format:

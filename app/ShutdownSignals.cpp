@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ShutdownSignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -67,7 +69,17 @@ void ShutdownSignals::takeSignals()
 {
     char buffer[64];
     while (::read(m_sockets[1], buffer, sizeof buffer) > 0) { }
+    m_requested = true;
+    // In the message loop this ends it, with any box open in it.
     QCoreApplication::quit();
+    // Before it, that does nothing: the only loop running is that of a box of the start-up, which is closed.
+    QWidget *box = QApplication::activeModalWidget();
+    if (box && QThread::currentThread()->loopLevel() == 1) {
+        if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->reject();
+        else
+            box->close();
+    }
 }
 
 } // namespace ledora::app

@@ -16,6 +16,11 @@ namespace ledora::app {
 /// application from the message loop. Signals that come once the loop has ended are swallowed, so a second
 /// Ctrl+C cannot cut the save short.
 ///
+/// Before the message loop runs, quitting the application does nothing; a signal that comes while a box of the
+/// start-up is open (the load's error box) closes that box instead, and requested() tells the start-up to end
+/// the run rather than open the main window, so that the run ends with the save of its end as at any other
+/// moment.
+///
 /// One object at a time; create it once the QApplication exists. Its destruction restores the handlers that
 /// were there before.
 class ShutdownSignals final : public QObject
@@ -27,6 +32,9 @@ public:
     explicit ShutdownSignals(QObject *parent = nullptr);
     ~ShutdownSignals() override;
 
+    /// Whether a termination signal has come.
+    bool requested() const { return m_requested; }
+
 private:
     void takeSignals();
 
@@ -36,6 +44,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     std::array<struct sigaction, 3> m_previous {};
     bool m_installed = false;
+    bool m_requested = false;
 };
 
 } // namespace ledora::app

@@ -12,6 +12,7 @@
 #endif
 
 #include "storage/FileSystem.h"
+#include "storage/KeptFiles.h"
 #include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/LDAbout.h"
@@ -28,7 +29,9 @@
 #include <QLocale>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -51,13 +54,23 @@ public:
 
 // The main window while the message loop runs, for the saves of a run that ends from outside.
 ledora::ui::TMainForm *runningForm = nullptr;
+// Until the three windows exist.
+bool startingUp = true;
 
 // Saves the run without showing anything; used when the session ends under Windows, which may end the
 // process before the message loop does.
 void saveRunningForm()
 {
-    if (runningForm)
-        runningForm->saveWithoutDisplay();
+    ledora::ui::TMainForm *form = runningForm;
+    // While a box of the start-up is open, the main window is still being made: it is found among the windows.
+    if (!form && startingUp) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *created = qobject_cast<ledora::ui::TMainForm *>(window))
+                form = created;
+        }
+    }
+    if (form)
+        form->saveWithoutDisplay();
 }
 
 // The display can go away without a word (a session that ends without a session manager, a
@@ -69,6 +82,29 @@ void saveWhenEndedFromOutside()
         return;
     saveRunningForm();
     std::_Exit(0);
+}
+
+// The information box of a start that finds what earlier runs kept aside, naming every such file, so that the
+// user is never left with an empty list and no hint where the tasks went.
+QString keptFilesNotice(const std::vector<std::filesystem::path> &files)
+{
+    QString text = QStringLiteral("Files that earlier runs of Quendral Ledora kept, so that no tasks were lost:\n");
+    for (const auto &file : files) {
+        const QString name = ledora::ui::fromLocal8Bit(ledora::storage::pathText(std::filesystem::absolute(file)));
+        const std::u8string kept = file.filename().u8string();
+        QString why;
+        if (kept.starts_with(ledora::storage::rescueFileName.u8string()))
+            why = QStringLiteral("the tasks of a run whose save at its end failed");
+        else if (kept.starts_with(ledora::storage::unreadFileName.u8string()))
+            why = QStringLiteral("a data file that could not be loaded");
+        else
+            why = QStringLiteral("a data file that another program had changed");
+        text += QStringLiteral("\n%1 (%2)").arg(name, why);
+    }
+    text += QStringLiteral("\n\nTo go on with the tasks of one of them, put it in place of lddata.txt while Quendral "
+                           "Ledora is not running. Once a file is no longer needed, delete it; this message then "
+                           "no longer names it.");
+    return text;
 }
 
 } // namespace
@@ -96,8 +132,10 @@ int main(int, char **argv)
     app::ActiveWindowTracker tracker(desktop.applicationWindow());
 #ifdef _WIN32
     app::SessionEnd sessionEnd(saveRunningForm);
+    const auto endRequested = [] { return false; };
 #else
     app::ShutdownSignals shutdownSignals;
+    const auto endRequested = [&shutdownSignals] { return shutdownSignals.requested(); };
 #endif
 
     QApplication::setWindowIcon(ui::windowIcon());
@@ -107,18 +145,36 @@ int main(int, char **argv)
     const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());
     const ui::QtCollation collation(QLocale::system());
 
-    // Creating the main window loads the data file; a failure is shown before any window is.
-    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services { clock, settings, collation, dialogs,
-        storage::realFileSystem(), { std::filesystem::path(), ui::toFilesystemPath(QDir::homePath()) } });
+    // Where the state of a run goes when its save at the end fails, and where a start looks for what earlier
+    // runs kept aside: the working directory, then the home folder.
+    const std::vector<std::filesystem::path> rescueFolders { std::filesystem::path(),
+        ui::toFilesystemPath(QDir::homePath()) };
+    const auto keptEarlier = storage::findKeptFiles(rescueFolders, storage::realFileSystem());
 
+    // Creating the main window loads the data file; a failure is shown before any window is.
+    auto mainForm = std::make_unique<ui::TMainForm>(
+        ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders });
+
+    // What earlier runs kept aside is named once, after the boxes of the load and before the main window.
+    if (!endRequested() && !keptEarlier.empty())
+        mainForm->MessageBox(keptFilesNotice(keptEarlier));
+
+    // The main window is asked for before the About and options windows are made: the window manager frames
+    // and maps it meanwhile, and it is drawn once the message loop runs, as before. Those two stay hidden
+    // until a command opens them, and the options file is still read second (it reports nothing). A
+    // termination signal while a box of the start-up was open closed that box: the run then ends with the
+    // save of its end, as it would at any other moment, and no window shows.
+    if (!endRequested())
+        app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
     auto aboutBox = std::make_unique<ui::TAboutBox>(dialogs);
     auto optionsBox = std::make_unique<ui::TOptionsBox>(dialogs, storage::realFileSystem());
     mainForm->setCompanions(aboutBox.get(), optionsBox.get());
 
     runningForm = mainForm.get();
+    startingUp = false;
     std::atexit(saveWhenEndedFromOutside);
-    app::showAtStartUp(*mainForm, app::startUpShowFor(app::startUpShowCommand()));
-    QApplication::exec();
+    if (!endRequested())
+        QApplication::exec();
     runningForm = nullptr;
 
     // Shutdown: every window is hidden, then destroyed in the reverse order of creation;

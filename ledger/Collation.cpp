@@ -8,6 +8,10 @@ namespace ledora {
 
 void Collation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
 {
+    order.clear();
+    const auto before = [&](const std::string &a, const std::string &b) { return compare(a, b) < 0; };
+    if (std::is_sorted(lines.begin(), lines.end(), before))
+        return;
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::stable_sort(

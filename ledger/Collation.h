@@ -17,8 +17,9 @@ public:
     // Negative, zero or positive as a sorts before, with or after b.
     virtual int compare(std::string_view a, std::string_view b) const = 0;
     // Sorts the lines stably (lines that compare equal keep their order); `order` receives,
-    // for each new position, the position the line had before. A collation that can build
-    // sort keys overrides this to compare each line's key instead of converting it every time.
+    // for each new position, the position the line had before, and stays empty when the lines
+    // were in order already (one comparison per line tells). A collation that can build sort
+    // keys overrides this to compare each line's key instead of converting it every time.
     virtual void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const;
 
 protected:

@@ -3,6 +3,7 @@
 
 #include "DatePattern.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <vector>
@@ -27,6 +28,7 @@ enum class Field {
     Hour,
     Minute,
     Second,
+    Blanks, // one or more blanks
 };
 
 struct Token
@@ -189,6 +191,10 @@ private:
                     return true;
             }
             return false;
+        }
+        case Field::Blanks: {
+            const std::size_t count = std::min(rest.find_first_not_of(' '), rest.size());
+            return count > 0 && readFrom(token + 1, pos + count, reading);
         }
         default:
             break;
@@ -354,13 +360,34 @@ std::optional<LocalDateTime> parseStamp(std::string_view text, const RegionalSet
     StampReader reader(text, settings, referenceYear);
     if (std::optional<LocalDateTime> midnight = reader.read(tokens))
         return midnight;
-    appendLiteral(tokens, " ");
+    std::vector<Token> withTime = tokens;
+    appendLiteral(withTime, " ");
+    withTime.push_back({ Field::Hour, {} });
+    appendLiteral(withTime, settings.timeSeparator);
+    withTime.push_back({ Field::Minute, {} });
+    appendLiteral(withTime, settings.timeSeparator);
+    withTime.push_back({ Field::Second, {} });
+    if (std::optional<LocalDateTime> full = reader.read(withTime))
+        return full;
+
+    // A stamp written by hand, read as the regional date and time conversion reads one: blanks
+    // around it, any number of blanks between date and time, and the seconds left out.
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view bare = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    StampReader handWritten(bare, settings, referenceYear);
+    if (std::optional<LocalDateTime> midnight = handWritten.read(tokens))
+        return midnight;
+    tokens.push_back({ Field::Blanks, {} });
     tokens.push_back({ Field::Hour, {} });
     appendLiteral(tokens, settings.timeSeparator);
     tokens.push_back({ Field::Minute, {} });
+    if (std::optional<LocalDateTime> minutes = handWritten.read(tokens))
+        return minutes;
     appendLiteral(tokens, settings.timeSeparator);
     tokens.push_back({ Field::Second, {} });
-    return reader.read(tokens);
+    return handWritten.read(tokens);
 }
 
 } // namespace ledora

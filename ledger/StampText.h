@@ -24,7 +24,8 @@ std::string formatStamp(const LocalDateTime &local, const RegionalSettings &sett
 
 // Reads a stamp text written under the same settings; a date alone reads as midnight.
 // A two-digit year reads as the year nearest to referenceYear (today's year).
-// Returns nothing when the text is not exactly a date, optionally followed by one blank and a time.
+// A stamp written by hand may have blanks around it, several blanks between date and time and
+// no seconds. Returns nothing when the text is not a date, optionally followed by a time.
 std::optional<LocalDateTime> parseStamp(std::string_view text, const RegionalSettings &settings, int referenceYear);
 
 } // namespace ledora

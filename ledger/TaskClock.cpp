@@ -88,12 +88,7 @@ void TaskClock::UpdateTaskTime()
 
 TaskClock::Totals TaskClock::UpdateTotals() const
 {
-    std::int64_t sum = 0;
-    for (std::size_t i = 0; i < m_list.count(); ++i) {
-        const auto index = static_cast<std::int64_t>(i);
-        if (addOverflows(sum, m_list.GetAccrued(index), &sum))
-            throw invalidInteger(GetMinutes(m_list.GetListItem(index)));
-    }
+    const std::int64_t sum = m_list.totalMinutes();
     const auto hundredths = hundredthsOfHourFromMinutes(sum);
     if (!hundredths)
         throw invalidInteger(decimalText(sum));

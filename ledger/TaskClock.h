@@ -53,7 +53,8 @@ public:
     // valid date and time", "'%s' is not a valid integer value") the line and the stamp stay.
     void UpdateTaskTime();
 
-    // The totals of all lines' minutes, as the status bar shows them.
+    // The totals of all lines' minutes, as the status bar shows them. They follow from the previous
+    // totals and the lines changed since, with the result and failures of summing every line afresh.
     Totals UpdateTotals() const;
 
     // Stops the clock: no active task and no stamp. Nothing is credited.

@@ -3,12 +3,14 @@
 
 #include "Characters.h"
 
+#include <algorithm>
+#include <array>
+
 namespace ledora {
 namespace {
 
 constexpr std::size_t numberColumn = 1; // zero-based character positions
 constexpr std::size_t descriptionColumn = 8;
-constexpr std::size_t numberFieldsEnd = 46; // the description ends here
 constexpr std::size_t minutesColumn = 48;
 constexpr std::size_t hoursColumn = 54;
 
@@ -18,41 +20,59 @@ struct TimeFields
     std::string_view hours;
 };
 
-// A line of standard width holds minutes and hours in their columns; a grown line holds them
-// as the last two blank-separated words after the description. The line is walked once.
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// A line holds its minutes and hours in their columns; what follows column 60 is a note
+// written by hand and not read. Only a line that the build grew holds a value wider than its
+// field, and such a value runs on from the field's first column without a blank: minutes that
+// fill columns 49 to 53, or hours that fill columns 55 to 60. A grown value is read whole, as
+// the word that starts there; after grown minutes the hours are the next word, or blank.
 TimeFields timeFields(std::string_view line)
 {
-    std::size_t at = 0;
-    std::size_t index = 0;
-    const auto offsetOf = [&](std::size_t character) {
-        for (; index < character && at < line.size(); ++index)
+    // Byte offsets of the characters from column 49 on, to the end of column 60; a character
+    // past the end of the line stands at the line's end.
+    constexpr std::size_t first = minutesColumn;
+    constexpr std::size_t last = hoursColumn + hoursWidth + 1;
+    std::array<std::size_t, last - first + 1> offsets {};
+    std::size_t at = byteOffsetOfCharacter(line, first);
+    for (std::size_t character = first; character <= last; ++character) {
+        offsets[character - first] = at;
+        if (at < line.size())
             at += characterLength(line, at);
-        return at;
+    }
+    const auto offsetOf = [&](std::size_t character) { return offsets[character - first]; };
+    // Whether every character of [from, from + count) stands in the line and none is a blank.
+    const auto filled = [&](std::size_t from, std::size_t count) {
+        for (std::size_t character = from; character < from + count; ++character) {
+            const std::size_t offset = offsetOf(character);
+            if (offset >= line.size() || isBlank(line[offset]))
+                return false;
+        }
+        return true;
     };
-    const std::size_t descriptionEnd = offsetOf(numberFieldsEnd);
-    const std::size_t minutesBegin = offsetOf(minutesColumn);
-    const std::size_t minutesEnd = offsetOf(minutesColumn + minutesWidth);
-    const std::size_t hoursBegin = offsetOf(hoursColumn);
-    const std::size_t lineEnd = offsetOf(taskLineWidth);
-
-    std::string_view rest = line.substr(lineEnd);
-    const bool grown = rest.find_first_not_of(' ') != std::string_view::npos;
-    if (!grown)
-        return { line.substr(minutesBegin, minutesEnd - minutesBegin), line.substr(hoursBegin, lineEnd - hoursBegin) };
-
-    rest = line.substr(descriptionEnd);
-    const auto lastWord = [](std::string_view &text) {
-        while (!text.empty() && text.back() == ' ')
-            text.remove_suffix(1);
-        const std::size_t blank = text.find_last_of(' ');
-        const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
-        const std::string_view word = text.substr(start);
-        text = text.substr(0, start);
-        return word;
+    const auto wordAt = [&](std::size_t offset) {
+        std::size_t end = offset;
+        while (end < line.size() && !isBlank(line[end]))
+            ++end;
+        return line.substr(offset, end - offset);
     };
-    const std::string_view hours = lastWord(rest);
-    const std::string_view minutes = lastWord(rest);
-    return { minutes, hours };
+    const auto field = [&](std::size_t column, std::size_t width) {
+        return line.substr(offsetOf(column), offsetOf(column + width) - offsetOf(column));
+    };
+
+    if (filled(minutesColumn, minutesWidth + 1)) {
+        const std::string_view minutes = wordAt(offsetOf(minutesColumn));
+        std::size_t hoursBegin = offsetOf(minutesColumn) + minutes.size();
+        while (hoursBegin < line.size() && isBlank(line[hoursBegin]))
+            ++hoursBegin;
+        return { minutes, wordAt(hoursBegin) };
+    }
+    if (filled(hoursColumn, hoursWidth + 1))
+        return { field(minutesColumn, minutesWidth), wordAt(offsetOf(hoursColumn)) };
+    return { field(minutesColumn, minutesWidth), field(hoursColumn, hoursWidth) };
 }
 
 } // namespace
@@ -68,6 +88,10 @@ std::string MakeListItem(
     line += rightJustified(minutes, minutesWidth);
     line += "  ";
     line += rightJustified(hours, hoursWidth);
+    // A control character would end the line in the data file or stand in a field's column
+    // as something other than text; it becomes a blank.
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
     return line;
 }
 

@@ -3,7 +3,6 @@
 
 #include "Characters.h"
 #include "Failure.h"
-#include "Integer.h"
 #include "TaskLine.h"
 
 #include <algorithm>
@@ -33,14 +32,10 @@ std::string TaskList::GetListItem(std::int64_t index) const
 
 std::int64_t TaskList::GetAccrued(std::int64_t index) const
 {
-    // Filling the item with blanks would change nothing of its minutes field.
-    const std::string minutes(trimmed(GetMinutes(item(index))));
-    if (minutes.empty())
-        return 0;
-    const auto value = parseInt64(minutes);
-    if (!value)
-        throw invalidInteger(minutes);
-    return *value;
+    const AccruedMinutes minutes = readAccruedMinutes(item(index));
+    if (!minutes.value)
+        throw invalidInteger(minutes.text);
+    return *minutes.value;
 }
 
 std::size_t TaskList::add(std::string line)
@@ -50,6 +45,7 @@ std::size_t TaskList::add(std::string line)
     const auto index = static_cast<std::size_t>(place - m_lines.begin());
     if (m_observer)
         m_observer->aboutToInsert(index);
+    m_total.added(index, line);
     m_lines.insert(place, std::move(line));
     if (m_selection >= 0 && static_cast<std::size_t>(m_selection) >= index)
         ++m_selection;
@@ -62,6 +58,7 @@ void TaskList::replace(std::int64_t index, std::string line)
 {
     checkIndex(index);
     const auto at = static_cast<std::size_t>(index);
+    m_total.replaced(at, m_lines[at], line);
     m_lines[at] = std::move(line);
     const bool afterPrevious = at == 0 || m_collation.compare(m_lines[at - 1], m_lines[at]) <= 0;
     const bool beforeNext = at + 1 == m_lines.size() || m_collation.compare(m_lines[at], m_lines[at + 1]) <= 0;
@@ -76,6 +73,7 @@ void TaskList::remove(std::int64_t index)
     checkIndex(index);
     if (m_observer)
         m_observer->aboutToRemove(static_cast<std::size_t>(index));
+    m_total.removed(static_cast<std::size_t>(index), m_lines[static_cast<std::size_t>(index)]);
     m_lines.erase(m_lines.begin() + index);
     const bool selectionChanged = m_selection == index;
     if (m_selection == index)
@@ -99,14 +97,26 @@ void TaskList::select(std::int64_t index)
 
 void TaskList::replaceAll(std::vector<std::string> lines, std::int64_t selected)
 {
+    takeSorted(std::move(lines), selected, false);
+}
+
+void TaskList::takeSorted(std::vector<std::string> lines, std::int64_t selected, bool reordering)
+{
     std::vector<std::size_t> order;
     m_collation.sortStably(lines, order);
     if (m_observer)
         m_observer->aboutToReset();
     m_lines = std::move(lines);
     m_mayBeOutOfOrder = false;
+    if (reordering)
+        m_total.reordered();
+    else
+        m_total.invalidate();
     m_selection = -1;
-    if (selected >= 0) {
+    if (order.empty()) {
+        if (selected >= 0 && static_cast<std::uint64_t>(selected) < m_lines.size())
+            m_selection = static_cast<int>(selected);
+    } else if (selected >= 0) {
         const auto found = std::find(order.begin(), order.end(), static_cast<std::uint64_t>(selected));
         if (found != order.end())
             m_selection = static_cast<int>(found - order.begin());
@@ -121,7 +131,7 @@ void TaskList::sortAnew()
 {
     if (!m_mayBeOutOfOrder)
         return;
-    replaceAll(std::move(m_lines), m_selection);
+    takeSorted(std::move(m_lines), m_selection, true);
 }
 
 } // namespace ledora

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Collation.h"
+#include "MinutesTotal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     std::string GetListItem(std::int64_t index) const;
     // The minutes of the line at the index as a whole number.
     std::int64_t GetAccrued(std::int64_t index) const;
+    // The minutes of all lines summed from the first to the last, failing as that sum does at the
+    // first line whose minutes do not read; kept up to date line by line, not read anew each time.
+    std::int64_t totalMinutes() const { return m_total.sum(m_lines); }
 
     std::size_t add(std::string line);
     void replace(std::int64_t index, std::string line);
@@ -67,11 +71,13 @@ public:
 
 private:
     void checkIndex(std::int64_t index) const;
+    void takeSorted(std::vector<std::string> lines, std::int64_t selected, bool reordering);
 
     const Collation &m_collation;
     std::vector<std::string> m_lines;
     int m_selection = -1;
     bool m_mayBeOutOfOrder = false;
+    mutable MinutesTotal m_total;
     TaskListObserver *m_observer = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataFile.h"
 
+#include "SafeWrite.h"
 #include "TextFile.h"
 
 #include "ledger/Failure.h"
@@ -39,14 +40,31 @@ void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, Fil
     writeTextFile(path, dataFileText(clock), fileSystem);
 }
 
-void keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem)
+std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem)
 {
     if (!fileSystem.exists(path))
-        return;
+        return std::nullopt;
     const auto content = fileSystem.readAll(path);
     if (!content)
         throw Failure("Cannot create file " + pathText(path));
-    writeTextFile(path.parent_path() / unreadFileName, *content, fileSystem);
+    if (content->empty())
+        return std::nullopt;
+    return writeFreshFile(path.parent_path() / unreadFileName, *content, path, fileSystem);
+}
+
+std::optional<std::filesystem::path> keepChangedDataFile(
+    const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem)
+{
+    if (!fileSystem.exists(path))
+        return std::nullopt;
+    const auto content = fileSystem.readAll(path);
+    if (!content)
+        throw Failure("Cannot create file " + pathText(path));
+    if (!known.differs(*content))
+        return std::nullopt;
+    auto kept = writeFreshFile(path.parent_path() / changedFileName, *content, path, fileSystem);
+    known.note(*content);
+    return kept;
 }
 
 std::optional<std::filesystem::path> saveRescueFile(
@@ -54,10 +72,9 @@ std::optional<std::filesystem::path> saveRescueFile(
 {
     const std::string text = dataFileText(clock);
     for (const auto &folder : folders) {
-        const std::filesystem::path path = folder / rescueFileName;
         try {
-            writeTextFile(path, text, fileSystem);
-            return path;
+            // The rescue is as private as the data file it stands in for.
+            return writeFreshFile(folder / rescueFileName, text, dataFileName, fileSystem);
         } catch (const Failure &) {
             // Try the next folder.
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "KeptFiles.h"
 
 #include "ledger/TaskClock.h"
 
@@ -17,8 +18,6 @@ namespace ledora::storage {
 //   then the stamp line (the last-update stamp, empty when the clock is stopped),
 // each followed by CR LF. A file with no tasks and the clock stopped is "-1\r\n\r\n".
 inline const std::filesystem::path dataFileName = "lddata.txt";
-inline const std::filesystem::path rescueFileName = "lddata.txt.unsaved";
-inline const std::filesystem::path unreadFileName = "lddata.txt.unread";
 
 std::string dataFileText(const TaskClock &clock);
 
@@ -32,13 +31,24 @@ void takeDataFileLines(std::vector<std::string> lines, TaskClock &clock);
 
 void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem);
 
-// A data file that exists but could not be loaded still holds the user's tasks: before a save
-// first replaces it, its bytes are kept beside it as lddata.txt.unread. A file that cannot even
-// be read is not replaced at all ("Cannot create file %s").
-void keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem);
+// A data file that exists but could not be loaded still holds the user's tasks: before anything
+// replaces it, its bytes are kept beside it as lddata.txt.unread (or the next free name, see
+// writeFreshFile), whose name is returned. An empty file holds nothing to keep, and nothing is
+// returned for it; a file that cannot even be read cannot be kept ("Cannot create file %s", the data
+// file's name), nor may it be replaced.
+std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem);
+
+// Before a save replaces the data file: when the file on disk is not what this run last read or wrote
+// (another program changed it, or made it where there was none), its bytes are kept beside it as
+// lddata.txt.changed (or the next free name), whose name is returned, and `known` takes them as the
+// version on disk. A file that exists but cannot be read fails with "Cannot create file %s", since
+// replacing it could lose what it holds.
+std::optional<std::filesystem::path> keepChangedDataFile(
+    const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem);
 
 // Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
-// folder that takes it. Returns the file written, or nothing when no folder took it.
+// folder that takes it, under a name that no earlier rescue file has. Returns the file written,
+// or nothing when no folder took it.
 std::optional<std::filesystem::path> saveRescueFile(
     const TaskClock &clock, const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem);
 

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ledora::storage {
 
 // The few file operations the system's readers and writers need, behind an interface so
-// that tests can make each step fail.
+// that tests can make each step fail. None of them ever blocks on a special file (a FIFO, a
+// device): a name is looked at before anything is opened, and only a regular file is opened.
 class FileSystem
 {
 public:
@@ -23,18 +26,60 @@ public:
         virtual bool flushAndClose() = 0;
     };
 
+    // What a name stands for, looked at without following a link and without opening anything.
+    enum class Kind {
+        Missing,
+        Regular,
+        Link,
+        Special, // a directory, FIFO, device, socket: nothing the system may ever write over
+    };
+
+    // Why a new file was not made.
+    enum class Refusal {
+        None,
+        Exists, // something (a file, a link, anything) already has that name
+        FolderClosed, // the folder takes no new file from this user
+        Other,
+    };
+
+    // What a file is read into, piece by piece.
+    class Receiver
+    {
+    public:
+        virtual ~Receiver() = default;
+        // The file's size, told before the first piece.
+        virtual void expect(std::uintmax_t size) = 0;
+        virtual void take(std::string_view piece) = 0;
+    };
+
     virtual ~FileSystem() = default;
 
     // The whole content, or nothing when the file cannot be opened for reading.
     virtual std::optional<std::string> readAll(const std::filesystem::path &path) = 0;
+    // Hands the content to the receiver in pieces, in order, so that no copy of the whole file need be held;
+    // false (the pieces handed over then count for nothing) when the file cannot be opened or read. This
+    // default reads the file whole with readAll and hands it over in one piece.
+    virtual bool readInto(const std::filesystem::path &path, Receiver &receiver);
     virtual bool exists(const std::filesystem::path &path) = 0;
-    // Whether this user may write the existing file; opens it for appending without writing.
+    virtual Kind kind(const std::filesystem::path &path) = 0;
+    // Where the link points, as written in it (relative to the link's folder unless absolute).
+    virtual std::optional<std::filesystem::path> linkTarget(const std::filesystem::path &link) = 0;
+    // Whether this user may write the existing regular file (read-only, or held by another
+    // program on Windows); opens it for writing without writing, never anything but a regular file.
     virtual bool mayWrite(const std::filesystem::path &path) = 0;
-    // Creates (or truncates) a file for writing; nothing when it cannot be created.
-    virtual std::unique_ptr<NewFile> create(const std::filesystem::path &path) = 0;
+    // Makes a file under a name that nothing has yet, never following a link of that name, with
+    // the permissions of `permissionsOf` (when that exists) from the moment it exists.
+    virtual std::unique_ptr<NewFile> createNew(
+        const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal)
+        = 0;
+    // Opens an existing regular file to be written over from its start; whatever the old content
+    // had beyond the new one is cut off when the file is closed.
+    virtual std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) = 0;
     // Puts `from` in place of `to` in one step.
     virtual bool replace(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
     virtual void remove(const std::filesystem::path &path) = 0;
+    // The names of the entries of a folder.
+    virtual std::vector<std::filesystem::path> list(const std::filesystem::path &folder) = 0;
 };
 
 // The real file system of the platform.

@@ -2,26 +2,126 @@
 #include "TextFile.h"
 
 #include "ledger/Failure.h"
+#include "ledger/TaskLine.h"
+
+#include <algorithm>
 
 namespace ledora::storage {
 
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t markDecided = byteOrderMark.size();
+
+// A line this long is rarely the only one in its piece: it is given the room of the rest of the file at once
+// rather than grown step by step, so that a single huge line costs no more than its own size.
+constexpr std::size_t longLine = 64 * 1024;
+
+// Bytes per line of a data file of task lines, for the room the lines are given before they are read.
+constexpr std::uintmax_t taskLineBytes = taskLineWidth + 2;
+
+} // namespace
+
+void LineSplitter::expect(std::uintmax_t size)
+{
+    m_expected = size;
+    const std::uintmax_t lines = size / taskLineBytes + 2;
+    if (lines < m_lines.max_size())
+        m_lines.reserve(static_cast<std::size_t>(lines));
+}
+
+void LineSplitter::take(std::string_view piece)
+{
+    if (m_ended)
+        return;
+    // The mark may arrive split over pieces; the bytes of a start that proves to be no mark are text.
+    while (m_markMatched < markDecided && !piece.empty()) {
+        if (piece.front() != byteOrderMark[m_markMatched]) {
+            const std::string_view text = byteOrderMark.substr(0, m_markMatched);
+            m_markMatched = markDecided;
+            split(text);
+            break;
+        }
+        piece.remove_prefix(1);
+        if (++m_markMatched == markDecided) {
+            m_taken = markDecided;
+            m_lineStart = m_taken;
+        }
+    }
+    split(piece);
+}
+
+void LineSplitter::endLine(std::string_view rest)
+{
+    if (m_partial.empty()) {
+        m_lines.emplace_back(rest);
+        return;
+    }
+    m_partial.append(rest);
+    m_lines.push_back(std::move(m_partial));
+    m_partial.clear();
+}
+
+void LineSplitter::split(std::string_view piece)
+{
+    std::size_t at = 0;
+    if (m_afterCr && !piece.empty()) {
+        m_afterCr = false;
+        if (piece.front() == '\n')
+            at = 1;
+    }
+    std::size_t start = at;
+    for (; at < piece.size(); ++at) {
+        const char c = piece[at];
+        if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n' && c != '\0'))
+            continue;
+        if (c == '\0') {
+            m_ended = true;
+            break;
+        }
+        endLine(piece.substr(start, at - start));
+        if (c == '\r') {
+            if (at + 1 == piece.size())
+                m_afterCr = true;
+            else if (piece[at + 1] == '\n')
+                ++at;
+        }
+        start = at + 1;
+        m_lineStart = m_taken + start;
+    }
+    const std::string_view rest = piece.substr(start, at - start);
+    if (!rest.empty()) {
+        const std::size_t length = m_partial.size() + rest.size();
+        if (length >= longLine && length > m_partial.capacity() && m_expected > m_lineStart
+            && m_expected - m_lineStart < m_partial.max_size())
+            m_partial.reserve(std::max(length, static_cast<std::size_t>(m_expected - m_lineStart)));
+        m_partial.append(rest);
+    }
+    m_taken += piece.size();
+}
+
+std::vector<std::string> LineSplitter::finish()
+{
+    if (m_markMatched < markDecided) {
+        // A text shorter than the mark, made of its first bytes.
+        const std::string_view text = byteOrderMark.substr(0, m_markMatched);
+        m_markMatched = markDecided;
+        split(text);
+    }
+    if (!m_partial.empty())
+        endLine({});
+    // Room given for lines that did not come (a file of few long lines) is handed back.
+    if (m_lines.capacity() > 2 * m_lines.size() + 16)
+        m_lines.shrink_to_fit();
+    return std::move(m_lines);
+}
+
 std::vector<std::string> splitLines(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.emplace_back(text.substr(start, at - start));
-        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-            ++at;
-        start = at + 1;
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
+    LineSplitter splitter;
+    splitter.expect(text.size());
+    splitter.take(text);
+    return splitter.finish();
 }
 
 std::string joinLines(const std::vector<std::string> &lines)
@@ -40,42 +140,10 @@ std::string joinLines(const std::vector<std::string> &lines)
 
 std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSystem &fileSystem)
 {
-    const auto content = fileSystem.readAll(path);
-    if (!content)
+    LineSplitter splitter;
+    if (!fileSystem.readInto(path, splitter))
         throw Failure("Cannot open file " + pathText(path));
-    return splitLines(*content);
-}
-
-std::filesystem::path newFilePath(const std::filesystem::path &path)
-{
-    std::filesystem::path result = path;
-    result += ".new";
-    return result;
-}
-
-void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem)
-{
-    const Failure cannotCreate("Cannot create file " + pathText(path));
-    // A file the user may not write (read-only, or held by another program) is never
-    // replaced behind the user's back.
-    if (fileSystem.exists(path) && !fileSystem.mayWrite(path))
-        throw cannotCreate;
-
-    const std::filesystem::path newPath = newFilePath(path);
-    auto file = fileSystem.create(newPath);
-    if (!file)
-        throw cannotCreate;
-    const bool written = file->write(text);
-    const bool flushed = file->flushAndClose();
-    file.reset();
-    if (!written || !flushed) {
-        fileSystem.remove(newPath);
-        throw Failure("Stream write error");
-    }
-    if (!fileSystem.replace(newPath, path)) {
-        fileSystem.remove(newPath);
-        throw cannotCreate;
-    }
+    return splitter.finish();
 }
 
 } // namespace ledora::storage

@@ -12,21 +12,54 @@ namespace ledora::storage {
 
 // The system's text files: 8-bit text without a byte-order mark, every line followed by CR LF.
 // Readers take the whole file; a byte of value 0 ends the text; a line ends at CR LF, a lone
-// CR or a lone LF; a last line without a line end counts.
+// CR or a lone LF; a last line without a line end counts. A UTF-8 byte-order mark at the start
+// of the text (as editors on Windows write one) is not part of the first line.
 
 std::vector<std::string> splitLines(std::string_view text);
+
+// Splits a text into lines as its pieces arrive, by the rules above: each line is copied once, straight
+// from the piece that holds it, and no copy of the whole text is made.
+class LineSplitter final : public FileSystem::Receiver
+{
+public:
+    void expect(std::uintmax_t size) override;
+    void take(std::string_view piece) override;
+    // The lines, once every piece has been taken.
+    std::vector<std::string> finish();
+
+private:
+    void split(std::string_view piece);
+    void endLine(std::string_view rest);
+
+    std::vector<std::string> m_lines;
+    std::string m_partial; // the start of a line that a later piece ends
+    std::uintmax_t m_expected = 0;
+    std::uintmax_t m_taken = 0; // bytes taken before the piece being split
+    std::uintmax_t m_lineStart = 0; // where the line being gathered began
+    std::size_t m_markMatched = 0; // bytes of a byte-order mark seen at the start; 3 once decided
+    bool m_afterCr = false; // the last piece ended in CR: an LF first in the next belongs to it
+    bool m_ended = false; // a byte of value 0 was met
+};
 std::string joinLines(const std::vector<std::string> &lines);
 
 // Fails with "Cannot open file %s" (the path as given) when the file cannot be read.
 std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
 
 // Writes the text whole to a new file beside the target, flushed to the disk, and then puts it
-// in place of the target, so a failure at any step leaves the previous file whole. Fails with
-// "Cannot create file %s" when the user may not write the target or the new file cannot be
-// created or put in place, and with "Stream write error" when writing or flushing fails.
+// in place of the target, so a failure at any step leaves the previous file whole. A symbolic link
+// is written through: the new file is made beside the link's final target and put in place there,
+// and the link stays a link. The new file is made exclusively under a name nothing had (see
+// newFilePath), with the target's permissions from the start, and removed again on any failure.
+// Where the folder takes no new file but the target itself may be written, the text is written
+// over the target in place. Fails with "Cannot create file %s" (the path as given) when the target
+// is not a regular file (a directory, FIFO, device or socket), when the user may not write it, or
+// when the new file cannot be created or put in place; with "Stream write error" when writing or
+// flushing fails. Nothing but a regular file is ever opened, so no write waits on a special file.
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem);
 
-// The new file that a write of `path` goes through.
+// The first name tried for the new file that a write of `path` goes through; when something has that
+// name already (the new file of an interrupted run, or anything else), the next fresh name is taken
+// (".new.2", ".new.3", ...).
 std::filesystem::path newFilePath(const std::filesystem::path &path);
 
 } // namespace ledora::storage

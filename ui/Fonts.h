@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <optional>
 
+class QLabel;
+
 namespace ledora::ui {
 
 // The header line and the task list share one monospace font so that the header's words
@@ -18,5 +20,12 @@ QFont sansFont();
 
 // The first of the families (in order of preference) that is installed; nothing when none is.
 std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> families);
+
+// The places and sizes of the captions are laid out for the named fonts; a substituted font may
+// draw a caption wider. Narrows the label's font, and failing that makes it smaller, until the
+// caption's text fits the label's place of `width` pixels and ends at least a few pixels before
+// that place's end, so that it never touches what stands beside it. A caption that fits keeps
+// its font.
+void fitCaption(QLabel &label, int width);
 
 } // namespace ledora::ui

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDAbout.h"
 
+#include "Accessibility.h"
 #include "Addresses.h"
 #include "DialogsAndOpener.h"
 #include "ErrorBox.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr QSize clientSize(378, 202);
 constexpr int licenceLinkLeft = 275;
+constexpr int textLeft = 24;
+constexpr int pictureLeft = 184; // the product name and the web address end short of the picture
 
 QFont firstFamily(std::initializer_list<const char *> families, int pixelHeight, bool bold = false)
 {
@@ -47,6 +50,7 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+    installAccessibleInterfaces();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -78,10 +82,13 @@ TAboutBox::TAboutBox(DialogsAndOpener &dialogs)
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setFont(
         firstFamily({ "Bookman Old Style", "URW Bookman", "URW Bookman L", "DejaVu Serif" }, 19, true));
-    textAt(ProductName, 24, 16);
-    textAt(new QLabel(tr("version 0.5 for Windows"), panel), 24, 40);
+    fitCaption(*ProductName, pictureLeft - textLeft);
+    textAt(ProductName, textLeft, 16);
+    textAt(new QLabel(tr("version 0.5 for Windows"), panel), textLeft, 40);
     addressLabel = new LinkLabel(productWebPage(), panel);
-    textAt(addressLabel, 24, 64);
+    fitCaption(*addressLabel, pictureLeft - textLeft);
+    textAt(addressLabel, textLeft, 64);
+    addressLabel->setAccessibleDescription(tr("Opens the product's web page"));
     textAt(new QLabel(tr("Copyright \u00A9 2026 Quendral"), panel), 24, 80);
 
     const QFont small = firstFamily({ "Arial", "Liberation Sans", "DejaVu Sans Condensed", "DejaVu Sans" }, 9);
@@ -96,12 +103,14 @@ TAboutBox::TAboutBox(DialogsAndOpener &dialogs)
     smallLink.setUnderline(true);
     Label4->setFont(smallLink);
     textAt(Label4, licenceLinkLeft, 128);
+    Label4->setAccessibleDescription(tr("Opens License.txt"));
 
     ProgramIcon = new QLabel(panel);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(184, 16, 169, 145);
+    ProgramIcon->setGeometry(pictureLeft, 16, 169, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setPixmap(productPicture());
+    ProgramIcon->setAccessibleName(tr("Product picture"));
     // The transparent labels stand in front of the picture where they reach into its area.
     ProgramIcon->lower();
 

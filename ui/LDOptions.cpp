@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LDOptions.h"
 
+#include "Accessibility.h"
 #include "DialogsAndOpener.h"
 #include "ErrorBox.h"
+#include "FieldInput.h"
 #include "Fonts.h"
 #include "LocalText.h"
 #include "Placement.h"
@@ -14,32 +16,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QValidator>
 
 namespace ledora::ui {
 namespace {
 
 constexpr QSize clientSize(416, 372);
 constexpr QPoint groupOnTabStrip(16, 40);
-
-// A field takes one typed character; a longer value read from the file stays whole, and may
-// be shortened, but typing never makes a field longer than one character.
-class OneTypedCharacter final : public QValidator
-{
-public:
-    explicit OneTypedCharacter(QLineEdit *field)
-        : QValidator(field)
-    {
-        connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_accepted = text; });
-    }
-    State validate(QString &input, int &) const override
-    {
-        return input.size() > 1 && input.size() > m_accepted.size() ? Invalid : Acceptable;
-    }
-
-private:
-    QString m_accepted;
-};
+constexpr int fieldLeft = 168; // the export characters' fields, within the group box
 
 QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -51,12 +34,20 @@ QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment 
     return caption;
 }
 
+// A caption before a field ends short of the field in whatever font draws it.
+void fieldCaption(QLabel *caption, int fieldLeft)
+{
+    fitCaption(*caption, fieldLeft - caption->x());
+    caption->adjustSize();
+}
+
 QLineEdit *field(const QString &name, int x, int y, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(x, y, 17, 21);
-    edit->setValidator(new OneTypedCharacter(edit));
+    // One typed character; a longer value read from the file stays whole, and may be shortened.
+    new FieldInput(edit, FieldInput::Rule::OneTypedCharacter);
     return edit;
 }
 
@@ -92,15 +83,19 @@ TOptionsBox::TOptionsBox(DialogsAndOpener &dialogs, storage::FileSystem &fileSys
     m_group->resize(361, 257);
     QGroupBox *group = m_group;
     label(tr("Defaults"), 224, 32, group);
-    label(tr("Delimiter:"), 120, 64, group);
-    DelimiterChar = field(QStringLiteral("DelimiterChar"), 168, 56, group);
+    fieldCaption(label(tr("Delimiter:"), 120, 64, group), fieldLeft);
+    DelimiterChar = field(QStringLiteral("DelimiterChar"), fieldLeft, 56, group);
     label(tr(", (comma)"), 224, 64, group);
-    label(tr("Decimal:"), 120, 96, group);
-    DecimalChar = field(QStringLiteral("DecimalChar"), 168, 88, group);
+    fieldCaption(label(tr("Decimal:"), 120, 96, group), fieldLeft);
+    DecimalChar = field(QStringLiteral("DecimalChar"), fieldLeft, 88, group);
     label(tr(". (period)"), 224, 96, group);
-    label(tr("Quotes:"), 121, 128, group, Qt::AlignRight);
-    QuoteChar = field(QStringLiteral("QuoteChar"), 168, 120, group);
+    fieldCaption(label(tr("Quotes:"), 121, 128, group, Qt::AlignRight), fieldLeft);
+    QuoteChar = field(QStringLiteral("QuoteChar"), fieldLeft, 120, group);
     label(tr("\" (doublequote)"), 224, 128, group);
+    // Each field is named after the caption before it.
+    DelimiterChar->setAccessibleName(nameFromLabel(tr("Delimiter:")));
+    DecimalChar->setAccessibleName(nameFromLabel(tr("Decimal:")));
+    QuoteChar->setAccessibleName(nameFromLabel(tr("Quotes:")));
 
     tbReset = button(QStringLiteral("tbReset"), tr("Reset Defaults"), 32, 81, this);
     tbOK = button(QStringLiteral("tbOK"), tr("OK"), 176, 75, this);

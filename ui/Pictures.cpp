@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Pictures.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QLatin1String>
 #include <QPainter>
@@ -8,6 +11,7 @@
 #include <QSvgRenderer>
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace ledora::ui {
@@ -57,13 +61,68 @@ QIcon renderedIcon(const char *file, std::span<const int> sizes)
     return icon;
 }
 
+// An icon whose sizes are rendered when it is first drawn or asked about rather than when it is made, so that
+// the tool bar's pictures cost nothing before the window is on the screen. It answers exactly as the icon of
+// rendered sizes it stands for: every question goes to that icon's own engine, in device pixels.
+class DeferredIconEngine final : public QIconEngine
+{
+public:
+    DeferredIconEngine(const char *file, std::span<const int> sizes)
+        : m_file(file)
+        , m_sizes(sizes)
+    { }
+
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // At a ratio of 1 the icon hands the request to its engine unchanged.
+        return rendered().pixmap(size, 1.0, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return rendered().availableSizes(mode, state);
+    }
+
+    // Layouts ask this of every button; the pictures are compiled in, so a picture that is there is drawn.
+    bool isNull() override { return m_rendered ? m_rendered->isNull() : !QFile::exists(picturePath(m_file)); }
+
+    QString key() const override { return QStringLiteral("ledora-deferred"); }
+
+private:
+    const QIcon &rendered()
+    {
+        if (!m_rendered) {
+            m_rendered = renderedIcon(m_file, m_sizes);
+        }
+        return *m_rendered;
+    }
+
+    const char *m_file;
+    std::span<const int> m_sizes;
+    std::optional<QIcon> m_rendered;
+};
+
 } // namespace
 
 QIcon imageListPicture(int index)
 {
     if (index < 0 || index >= imageListCount)
         return {};
-    return renderedIcon(imageListFiles[static_cast<std::size_t>(index)], imageListSizes);
+    return QIcon(new DeferredIconEngine(imageListFiles[static_cast<std::size_t>(index)], imageListSizes));
 }
 
 QIcon windowIcon()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusPanel.h"
 
+#include "Accessibility.h"
+
 namespace ledora::ui {
 
 StatusPanel::StatusPanel(int width, Qt::Alignment alignment, Border border, const QString &text, QWidget *parent)
@@ -11,12 +13,16 @@ StatusPanel::StatusPanel(int width, Qt::Alignment alignment, Border border, cons
     setAlignment(alignment | Qt::AlignVCenter);
     setTextFormat(Qt::PlainText);
     setBorder(border);
+    installAccessibleInterfaces();
 }
 
 void StatusPanel::setPanelText(const QString &newText)
 {
-    if (text() != newText)
-        setText(newText);
+    if (text() == newText)
+        return;
+    const QString before = text();
+    setText(newText);
+    announceTextChange(this, before, newText);
 }
 
 void StatusPanel::setPanelAlignment(Qt::Alignment newAlignment)

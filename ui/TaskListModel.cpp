@@ -3,6 +3,8 @@
 
 #include "LocalText.h"
 
+#include "ledger/Characters.h"
+
 namespace ledora::ui {
 
 TaskListModel::TaskListModel(TaskList &list, QObject *parent)
@@ -26,7 +28,12 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    return fromLocal8Bit(m_list.lines()[static_cast<std::size_t>(index.row())]);
+    const std::string &line = m_list.lines()[static_cast<std::size_t>(index.row())];
+    // A line far longer than any task line (a damaged file) shows its start only: laying out megabytes of
+    // text in one row would hold up the window for seconds and take many times the line's size.
+    if (line.size() > shownCharacters)
+        return fromLocal8Bit(characters(line, 0, shownCharacters));
+    return fromLocal8Bit(line);
 }
 
 void TaskListModel::aboutToInsert(std::size_t index)

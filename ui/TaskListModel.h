@@ -18,6 +18,8 @@ public:
     ~TaskListModel() override;
 
     TaskList &list() const { return m_list; }
+    // The characters of a line that its row shows at most, far more than any window is wide.
+    static constexpr std::size_t shownCharacters = 4096;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

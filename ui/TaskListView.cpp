@@ -4,6 +4,8 @@
 #include "TaskListModel.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 namespace ledora::ui {
 
@@ -19,6 +21,28 @@ TaskListView::TaskListView(TaskListModel *model, QWidget *parent)
     setTextElideMode(Qt::ElideNone);
     connect(model, &TaskListModel::listSelectionChanged, this, &TaskListView::showSelection);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { showSelection(m_model->list().selection()); });
+    // A selection made neither by the ledger nor by the mouse or the keys here comes from assistive
+    // technology (a screen reader's selection of a row): it is the user's selection as well. It is
+    // looked at once the change is over, and left alone when the rows changed meanwhile (the view
+    // moves its selection itself when the selected row goes).
+    const auto rowsChanged = [this] { ++m_rowChanges; };
+    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_showing || m_handlingInput)
+            return;
+        QTimer::singleShot(0, this, [this, rowChanges = m_rowChanges] {
+            if (rowChanges != m_rowChanges)
+                return;
+            const int row = selectedRow();
+            if (row >= 0 && row != m_model->list().selection())
+                Q_EMIT userSelected(row);
+            else if (row != m_model->list().selection())
+                showSelection(m_model->list().selection());
+        });
+    });
 }
 
 int TaskListView::selectedRow() const
@@ -29,6 +53,7 @@ int TaskListView::selectedRow() const
 
 void TaskListView::showSelection(int row)
 {
+    const QScopedValueRollback showing(m_showing, true);
     if (row < 0) {
         selectionModel()->clear();
         return;
@@ -66,12 +91,22 @@ void TaskListView::mouseDoubleClickEvent(QMouseEvent *) { }
 
 void TaskListView::keyPressEvent(QKeyEvent *event)
 {
+    const QScopedValueRollback handling(m_handlingInput, true);
     QListView::keyPressEvent(event);
     const int row = selectedRow();
     if (row >= 0 && row != m_model->list().selection())
         Q_EMIT userSelected(row);
     else if (row != m_model->list().selection())
         showSelection(m_model->list().selection());
+}
+
+// Taking the focus, a view makes its first line current, which the style marks much like a
+// selection; without an active task no line is current, and the keyboard starts at the first.
+void TaskListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (m_model->list().selection() < 0 && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 } // namespace ledora::ui

@@ -27,12 +27,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void showSelection(int row);
     int selectedRow() const;
 
     TaskListModel *m_model;
+    bool m_showing = false;
+    bool m_handlingInput = false;
+    unsigned m_rowChanges = 0;
 };
 
 } // namespace ledora::ui

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
@@ -16,6 +17,7 @@
 #include "ledger/StampText.h"
 #include "ledger/TaskLine.h"
 #include "storage/DataFile.h"
+#include "storage/KeptFiles.h"
 #include "storage/TextFile.h"
 
 #include <QCloseEvent>
@@ -25,6 +27,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ledora::ui {
 namespace {
@@ -40,6 +44,11 @@ const QString noActiveTask = QStringLiteral("No Active Task");
 
 // The header's words stand over the task line's fields in the shared monospace font.
 const QString headerText = QStringLiteral(" Task#  Description                           Minutes  Hours ");
+
+std::string shownPath(const std::filesystem::path &path)
+{
+    return storage::pathText(std::filesystem::absolute(path));
+}
 
 } // namespace
 
@@ -108,6 +117,7 @@ void TMainForm::buildLayout()
     m_model = new TaskListModel(m_ledger.list(), this);
     ListBox1 = new TaskListView(m_model, client);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setAccessibleName(tr("Tasks"));
     ListBox1->setFont(monospaceFont());
     ListBox1->setMinimumHeight(listMinimumHeight);
     layout->addWidget(ListBox1, 1);
@@ -151,6 +161,12 @@ void TMainForm::buildStatusBar(QLayout *layout)
         },
         centralWidget());
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    // What assistive technology calls the bar and each panel; the last panel shows nothing.
+    StatusBar1->setAccessibleName(tr("Status bar"));
+    const QString panelNames[]
+        = { tr("Time"), tr("Day"), tr("Date"), tr("Active task"), tr("Total minutes"), tr("Total hours"), tr("Blank") };
+    for (std::size_t i = 0; i < StatusBar1->panelCount() && i < std::size(panelNames); ++i)
+        StatusBar1->panel(i)->setAccessibleName(panelNames[i]);
     layout->addWidget(StatusBar1);
 }
 
@@ -162,6 +178,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormDestroy()
 {
+    m_ending = true;
     try {
         Action11Execute();
     } catch (const Failure &failure) {
@@ -169,7 +186,7 @@ void TMainForm::FormDestroy()
         std::string message = ErrorBox::withFullStop(failure.what());
         const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
         if (rescued) {
-            message += "\n\nThe tasks of this run are kept in " + storage::pathText(std::filesystem::absolute(*rescued))
+            message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
                 + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
         } else {
             message += "\n\nThe tasks of this run could not be kept in any other file either";
@@ -240,11 +257,19 @@ void TMainForm::Action10Execute()
 {
     Timer1->stop();
     const auto restart = qScopeGuard([this] { Timer1->start(); });
+    // What the file holds before the load reads it: a save finds out by it whether another program has
+    // changed the file since (a change in between is then taken for one, and kept aside).
+    const auto onDisk = m_services.fileSystem.readAll(storage::dataFileName);
+    m_diskVersion.note(onDisk);
     try {
         storage::takeDataFileLines(storage::readTextLines(storage::dataFileName, m_services.fileSystem), m_ledger);
-    } catch (const Failure &) {
+    } catch (const Failure &failure) {
         m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
-        throw;
+        const auto kept = keepUnloadedDataFile(onDisk);
+        if (!kept)
+            throw;
+        throw Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
+            + ", since the next save replaces lddata.txt");
     }
     m_dataFileUnloaded = false;
     UpdateStatusbar();
@@ -254,22 +279,61 @@ void TMainForm::Action10Execute()
 
 void TMainForm::Action11Execute()
 {
-    Timer1->stop();
-    // Also after a failed write: a line that a rename left out of place goes back to its
-    // sorted place, and the selection follows it.
-    const auto restore = qScopeGuard([this] {
-        m_ledger.list().sortAnew();
-        Timer1->start();
-    });
-    writeDataFile();
+    {
+        Timer1->stop();
+        // Also after a failed write: a line that a rename left out of place goes back to its
+        // sorted place, and the selection follows it.
+        const auto restore = qScopeGuard([this] {
+            m_ledger.list().sortAnew();
+            Timer1->start();
+        });
+        writeDataFile();
+    }
+    // The version another program had written is named once, after the save that replaced it and with the
+    // clock running again; at the end of a run, with no window left, the file is kept without a word (the
+    // next start names it).
+    if (m_keptUntold && !m_ending) {
+        const std::filesystem::path kept = *std::exchange(m_keptUntold, std::nullopt);
+        MessageBox(fromLocal8Bit("lddata.txt had been changed by another program since Quendral Ledora last read or "
+                                 "saved it. That version is kept in "
+            + shownPath(kept) + "; lddata.txt now holds the tasks shown here."));
+    }
+}
+
+std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const std::optional<std::string> &content)
+{
+    if (!m_dataFileUnloaded)
+        return std::nullopt;
+    // The same file failing to load again is already kept.
+    if (m_unreadKept && !m_unreadVersion.differs(content) && m_services.fileSystem.exists(*m_unreadKept)) {
+        m_dataFileUnloaded = false;
+        return m_unreadKept;
+    }
+    try {
+        const auto kept = storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
+        m_dataFileUnloaded = false;
+        if (kept) {
+            m_unreadKept = kept;
+            m_unreadVersion.note(content);
+        }
+        return kept;
+    } catch (const Failure &) {
+        // Not kept: the save then will not replace the file either.
+        return std::nullopt;
+    }
 }
 
 void TMainForm::writeDataFile()
 {
-    if (m_dataFileUnloaded)
+    if (m_dataFileUnloaded) {
         storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
-    storage::saveDataFile(storage::dataFileName, m_ledger, m_services.fileSystem);
-    m_dataFileUnloaded = false;
+        m_dataFileUnloaded = false;
+    }
+    if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
+        m_keptUntold = std::move(kept);
+    const std::string text = storage::dataFileText(m_ledger);
+    storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
+    m_diskVersion.note(text);
 }
 
 void TMainForm::Timer1Timer()

@@ -10,11 +10,14 @@
 // refreshes the time, weekday and date panels every second through UpdateTime.
 
 #include "ledger/TaskClock.h"
+#include "storage/KeptFiles.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -212,6 +215,7 @@ private:
 
     void openDocument(const QString &name);
     void writeDataFile();
+    std::optional<std::filesystem::path> keepUnloadedDataFile(const std::optional<std::string> &content);
 
     Services m_services;
     TaskClock m_ledger;
@@ -220,6 +224,15 @@ private:
     QString m_exportFolder;
     // The data file exists but its last load failed: it is kept aside before it is replaced.
     bool m_dataFileUnloaded = false;
+    // What this run last read or wrote in the data file, to find out whether another program has changed it.
+    storage::DiskVersion m_diskVersion;
+    // The data file as it was when a load failed, and where it is kept.
+    storage::DiskVersion m_unreadVersion;
+    std::optional<std::filesystem::path> m_unreadKept;
+    // A version another program had written, kept by a save and not yet named to the user.
+    std::optional<std::filesystem::path> m_keptUntold;
+    // The destruction's save runs: nothing more is shown but its failure.
+    bool m_ending = false;
     TaskListModel *m_model = nullptr;
     Placement *m_placement = nullptr;
 };

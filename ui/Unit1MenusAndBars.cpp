@@ -3,7 +3,9 @@
 // and the five command panels.
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
+#include "FieldInput.h"
 #include "Fonts.h"
 #include "Pictures.h"
 
@@ -16,7 +18,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <QValidator>
 
 #include <array>
 
@@ -31,23 +32,12 @@ constexpr int buttonWidth = 48;
 constexpr int toolButtonSize = 25;
 constexpr int separatorWidth = 8;
 
-// Every letter typed turns into its capital.
-class UpperCaseValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QLabel *panelLabel(const QString &text, int width, Qt::Alignment alignment, QWidget *panel)
 {
     auto *label = new QLabel(text, panel);
     label->setFixedSize(width, controlHeight);
     label->setAlignment(alignment | Qt::AlignVCenter);
+    fitCaption(*label, width);
     panel->layout()->addWidget(label);
     return label;
 }
@@ -59,8 +49,7 @@ QLineEdit *panelField(const QString &name, int width, int maxLength, bool upperC
     field->setFixedSize(width, controlHeight);
     field->setMaxLength(maxLength);
     field->setFont(monospaceFont());
-    if (upperCase)
-        field->setValidator(new UpperCaseValidator(field));
+    new FieldInput(field, upperCase ? FieldInput::Rule::UpperCase : FieldInput::Rule::AsTyped);
     panel->layout()->addWidget(field);
     return field;
 }
@@ -169,6 +158,8 @@ void TMainForm::buildActions()
         layout.action = new QAction(layout.caption, this);
         layout.action->setObjectName(QString::fromLatin1(layout.name));
         layout.action->setToolTip(layout.tooltip);
+        if (!layout.tooltip.isEmpty())
+            describeMenuItem(layout.action, layout.tooltip);
         layout.action->setShortcut(layout.shortcut);
         if (layout.picture >= 0)
             layout.action->setIcon(imageListPicture(layout.picture));
@@ -197,6 +188,7 @@ void TMainForm::buildMenus()
     QAction *export1 = File1->addAction(tr("&Export to CSV..."));
     export1->setObjectName(QStringLiteral("Export1"));
     connect(export1, &QAction::triggered, Action9, &QAction::trigger);
+    describeMenuItem(export1, Action9->toolTip());
     File1->addSeparator();
     File1->addAction(Action15);
     File1->addSeparator();
@@ -267,6 +259,9 @@ void TMainForm::buildToolBar(QWidget *band)
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setContentsMargins(0, 0, 0, 0);
+    // The button that shows the tool buttons a narrow tool bar leaves out.
+    if (auto *more = ToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More tool buttons"));
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->addWidget(ToolBar1);
@@ -276,6 +271,7 @@ void TMainForm::buildToolBar(QWidget *band)
         QWidget *widget = ToolBar1->widgetForAction(action);
         widget->setObjectName(QString::fromLatin1(name));
         widget->setFixedSize(toolButtonSize, toolButtonSize);
+        widget->setAccessibleName(withoutAccessKey(action->text()));
     };
     const auto separator = [this](const char *name) {
         auto *gap = new QWidget(ToolBar1);
@@ -356,6 +352,20 @@ void TMainForm::buildCommandPanels(QWidget *row)
 
     for (QLineEdit *field : { editAddTask, editAddDesc, editRenameTask, editRenameDesc, editAdjust })
         field->installEventFilter(this);
+
+    // Each field is named after the label before it.
+    for (QWidget *panel : { tbAdd, tbRename, tbAdjust }) {
+        QLabel *label = nullptr;
+        for (QObject *child : panel->children()) {
+            if (auto *caption = qobject_cast<QLabel *>(child))
+                label = caption;
+            else if (auto *field = qobject_cast<QLineEdit *>(child); field && label) {
+                field->setAccessibleName(nameFromLabel(label->text()));
+                label->setBuddy(field);
+                label = nullptr;
+            }
+        }
+    }
 }
 
 bool TMainForm::ownsShortcut(const QKeyEvent &event) const

@@ -4,6 +4,7 @@
 #include "TestApplication.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,26 @@ TEST_P(ShutdownSignalsTest, SignalEndsTheMessageLoop)
         EXPECT_EQ(application.exec(), 0);
     }
     EXPECT_FALSE(timedOut);
+}
+
+TEST_P(ShutdownSignalsTest, SignalWhileABoxOfTheStartUpIsOpenClosesItAndEndsTheRun)
+{
+    // Before the message loop, as the load's error box is: quitting the application would do nothing there.
+    ShutdownSignals shutdownSignals;
+    EXPECT_FALSE(shutdownSignals.requested());
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quendral Ledora"),
+        QStringLiteral("Cannot open file lddata.txt."), QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    bool timedOut = false;
+    QTimer::singleShot(0, &box, [&] { std::raise(GetParam().signal); });
+    // Only a safety net for a failing run; a passing one closes the box at once.
+    QTimer::singleShot(10000, &box, [&] {
+        timedOut = true;
+        box.done(0);
+    });
+    box.exec();
+    EXPECT_FALSE(timedOut) << "the box stayed open";
+    EXPECT_TRUE(shutdownSignals.requested()) << "the start-up would go on to the main window";
 }
 
 TEST_P(ShutdownSignalsTest, SignalOutsideTheLoopLeavesTheProcessRunning)

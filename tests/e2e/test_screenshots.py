@@ -57,6 +57,8 @@ class ScreenshotsTest(DesktopTestCase):
                 task_line("B200", "Customer support", 45, scene.hours(45)),
                 task_line("C300", "Testing", 15, scene.hours(15)),
             ], 1, scene.stamp(START)))
+            # An earlier export, so that the export dialog's picture shows its file list's columns filled.
+            scene.write_file("20260309.csv", b"x" * 205)
             program, window = scene.start_to_main_window()
             main = MainWindow(scene, window)
 

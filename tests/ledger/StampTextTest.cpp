@@ -284,6 +284,49 @@ TEST(StampTextTest, FieldThatOccursTwiceMustAgree)
     EXPECT_EQ(parseStamp("7/3/2026 (8)", settings, 2026), std::nullopt);
 }
 
+struct HandWrittenCase
+{
+    const char *name;
+    RegionalSettings settings;
+    std::string text;
+    LocalDateTime moment;
+};
+
+void PrintTo(const HandWrittenCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
+class HandWrittenStampTest : public testing::TestWithParam<HandWrittenCase>
+{
+};
+
+// Read as the regional date and time conversion reads a date and time; written in full form.
+TEST_P(HandWrittenStampTest, ReadsAsTheRegionalConversionDoes)
+{
+    const HandWrittenCase &c = GetParam();
+    EXPECT_EQ(parseStamp(c.text, c.settings, 2026), c.moment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HandWrittenStampTest,
+    testing::Values(HandWrittenCase { "blanksAround", enGB(), "  20/12/2026 14:05:09 ", at(2026, 12, 20, 14, 5, 9) },
+        HandWrittenCase { "blankBeforeDate", enGB(), " 20/12/2026", at(2026, 12, 20) },
+        HandWrittenCase { "blankAfterDate", enGB(), "20/12/2026 ", at(2026, 12, 20) },
+        HandWrittenCase { "twoBlanksBeforeTime", enGB(), "20/12/2026  14:05:09", at(2026, 12, 20, 14, 5, 9) },
+        HandWrittenCase { "withoutSeconds", enUS(), "3/10/26 14:05", at(2026, 3, 10, 14, 5) },
+        HandWrittenCase { "withoutSecondsBlanksAround", enUS(), " 3/10/26   9:05  ", at(2026, 3, 10, 9, 5) },
+        HandWrittenCase { "dottedWithoutSeconds", fiFI(), "20.12.2026 14.05", at(2026, 12, 20, 14, 5) },
+        HandWrittenCase { "oneDigitFields", enGB(), "20/12/2026 4:5:6", at(2026, 12, 20, 4, 5, 6) },
+        HandWrittenCase { "namedMonth", cLocale(), " 20 Dec 2026  14:05 ", at(2026, 12, 20, 14, 5) }),
+    [](const testing::TestParamInfo<HandWrittenCase> &info) { return std::string(info.param.name); });
+
+TEST(StampTextTest, AHandWrittenMomentIsWrittenBackInFullForm)
+{
+    const auto moment = parseStamp(" 3/10/26 14:05 ", enUS(), 2026);
+    ASSERT_TRUE(moment);
+    EXPECT_EQ(formatStamp(*moment, enUS()), "3/10/26 14:05:00");
+}
+
 struct RejectCase
 {
     const char *name;
@@ -308,12 +351,12 @@ TEST_P(ParseStampRejectTest, GivesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseStampRejectTest,
     testing::Values(RejectCase { "empty", enGB(), "" }, RejectCase { "blankOnly", enGB(), " " },
-        RejectCase { "garbage", enGB(), "garbage" }, RejectCase { "trailingBlankAfterDate", enGB(), "20/12/2026 " },
-        RejectCase { "trailingBlankAfterTime", enGB(), "20/12/2026 14:05:09 " },
-        RejectCase { "leadingBlank", enGB(), " 20/12/2026" },
-        RejectCase { "twoBlanks", enGB(), "20/12/2026  14:05:09" },
-        RejectCase { "otherSpacing", enGB(), "20/12/2026\t14:05:09" },
-        RejectCase { "missingSeconds", enGB(), "20/12/2026 14:05" },
+        RejectCase { "garbage", enGB(), "garbage" }, RejectCase { "otherSpacing", enGB(), "20/12/2026\t14:05:09" },
+        RejectCase { "tabAround", enGB(), "\t20/12/2026 14:05:09" },
+        RejectCase { "noBlankBeforeTime", enGB(), "20/12/202614:05:09" },
+        RejectCase { "hourAlone", enGB(), "20/12/2026 14" },
+        RejectCase { "separatorWithoutSeconds", enGB(), "20/12/2026 14:05:" },
+        RejectCase { "blankInsideTime", enGB(), "20/12/2026 14: 05" },
         RejectCase { "hour24", enGB(), "20/12/2026 24:00:00" },
         RejectCase { "minute60", enGB(), "20/12/2026 14:60:00" },
         RejectCase { "second60", enGB(), "20/12/2026 14:05:60" },

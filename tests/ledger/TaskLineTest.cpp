@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ledora {
 namespace {
 
@@ -68,6 +70,43 @@ TEST(MakeListItem, NeverCutsInsideACharacter)
         GetTaskNum(paddedListItem(line)), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
 }
 
+struct ControlCase
+{
+    const char *name;
+    std::string number;
+    std::string description;
+    std::string minutes;
+    std::string hours;
+    std::string expected;
+};
+
+void PrintTo(const ControlCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class BuildLineWithControls : public testing::TestWithParam<ControlCase>
+{
+};
+
+// No caller can split a line or put a control character into it: each becomes a blank.
+TEST_P(BuildLineWithControls, TurnsEachControlCharacterIntoABlank)
+{
+    const auto &row = GetParam();
+    const std::string line = MakeListItem(row.number, row.description, row.minutes, row.hours);
+    EXPECT_EQ(line, row.expected);
+    EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BuildLineWithControls,
+    testing::Values(ControlCase { "LineBreakInDescription", "42", "Filing\r\nnext", "75", "1.25",
+                        MakeListItem("42", "Filing  next", "75", "1.25") },
+        ControlCase { "LoneLineFeedInNumber", "4\n2", "", "0", "0.00", MakeListItem("4 2", "", "0", "0.00") },
+        ControlCase { "TabAndEscape", "1", "a\tb\x1B", "0", "0.00", MakeListItem("1", "a b ", "0", "0.00") },
+        ControlCase {
+            "ControlsInTheTimes", "1", "x", "\t75", "1.25\x7F", " 1      x" + blanks(37) + "    75  1.25\x7F" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(FieldReaders, ReadFullWidthFieldsOfAPaddedLine)
 {
     const std::string line = paddedListItem(MakeListItem("42", "Filing", "75", "1.25"));
@@ -85,6 +124,55 @@ TEST(FieldReaders, ReadAShortHandEditedLineAsFilledWithBlanks)
     EXPECT_EQ(GetTaskName(line), blanks(38));
     EXPECT_EQ(GetMinutes(line), "");
     EXPECT_EQ(GetHours(line), blanks(5));
+}
+
+struct ColumnsCase
+{
+    const char *name;
+    std::string line;
+    std::string minutes;
+    std::string hours;
+};
+
+void PrintTo(const ColumnsCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FieldsInTheirColumns : public testing::TestWithParam<ColumnsCase>
+{
+};
+
+// A line whose columns hold the fields is read by its columns, whatever stands after them;
+// only a value that runs on past its field, as the build writes one, is read as a whole word.
+TEST_P(FieldsInTheirColumns, AreReadByColumnUnlessAValueRunsOnPastItsField)
+{
+    const auto &row = GetParam();
+    for (const std::string &line : { row.line, paddedListItem(row.line) }) {
+        SCOPED_TRACE(line.size() > row.line.size() ? "padded" : "raw");
+        EXPECT_EQ(GetMinutes(line), row.minutes);
+        EXPECT_EQ(GetHours(line), row.hours);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FieldsInTheirColumns,
+    testing::Values(
+        ColumnsCase { "NoteAfterColumn59", MakeListItem("42", "Filing", "75", "1.25") + "    note", "75", " 1.25" },
+        ColumnsCase { "NoteOfSeveralWords", MakeListItem("42", "Filing", "75", "1.25") + " paid 3 2", "75", " 1.25" },
+        ColumnsCase { "NoteAfterFullFields", MakeListItem("1", "x", "9999", "99.99") + " 12 34", "9999", "99.99" },
+        ColumnsCase { "NoteAfterBlankFields", " 42     Filing" + blanks(45) + "  later", "", blanks(5) },
+        ColumnsCase { "DigitsInTheDescription", MakeListItem("1", "Sprint 12  34  56", "", ""), "", blanks(5) },
+        ColumnsCase { "GrownMinutesBlankHours", MakeListItem("1", "x", "12345", ""), "12345", blanks(5) },
+        ColumnsCase { "GrownMinutesShortHours", MakeListItem("1", "x", "12345", "1.25"), "12345", " 1.25" },
+        ColumnsCase { "GrownHoursEmptyMinutes", MakeListItem("1", "a b 7", "", "100.00"), "", "100.00" },
+        ColumnsCase { "GrownHoursWithANote", MakeListItem("1", "x", "6000", "100.00") + "  note", "6000", "100.00" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FieldReaders, AGrownLineWithBlankHoursReadsBackWhole)
+{
+    const std::string line = MakeListItem("1", "x", "12345", "");
+    const std::string padded = paddedListItem(line);
+    EXPECT_EQ(MakeListItem(GetTaskNum(padded), GetTaskName(padded), GetMinutes(padded), GetHours(padded)), line);
 }
 
 struct RoundTripCase

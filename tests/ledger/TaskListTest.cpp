@@ -56,6 +56,16 @@ TEST_F(TaskListTest, LinesThatCompareEqualKeepTheirOrderOfArrival)
     EXPECT_EQ(list.selection(), 1);
 }
 
+TEST_F(TaskListTest, ALineEqualToTheSelectedOneGoesAfterItAndTheSelectionStays)
+{
+    list.add(task("a"));
+    list.select(0);
+    EXPECT_EQ(list.add(task("A")), 1u);
+    EXPECT_THAT(numbers(), testing::ElementsAre("a     ", "A     "));
+    EXPECT_EQ(list.selection(), 0);
+    EXPECT_EQ(list.item(list.selection()), task("a"));
+}
+
 TEST_F(TaskListTest, AddingBeforeTheSelectedLineKeepsItSelected)
 {
     list.add(task("5"));

@@ -57,6 +57,19 @@ TEST_F(DataFileTest, SavedFileReadsBackToTheSameState)
     EXPECT_EQ(loaded.list().GetAccrued(1), 12345);
 }
 
+// Editors on Windows put a byte-order mark first; the first task line keeps its fields in their columns,
+// so rebuilding it shifts nothing, and the save writes no mark.
+TEST_F(DataFileTest, AByteOrderMarkIsNoPartOfTheFirstTaskLine)
+{
+    test::TempDir::write(dir / "lddata.txt", "\xEF\xBB\xBF" + task("1", "75") + "\r\n" + task("2") + "\r\n0\r\n\r\n");
+    takeDataFileLines(readTextLines(dir / "lddata.txt", realFileSystem()), ledger);
+    EXPECT_THAT(ledger.list().lines(), testing::ElementsAre(task("1", "75"), task("2")));
+    EXPECT_EQ(ledger.list().GetAccrued(0), 75);
+    ledger.startSelectedTask();
+    EXPECT_EQ(ledger.list().item(0), task("1", "75"));
+    EXPECT_EQ(dataFileText(ledger).substr(0, 3), " 1 ");
+}
+
 TEST_F(DataFileTest, LinesOutOfOrderAreSortedAndTheIndexFollowsItsLine)
 {
     takeDataFileLines({ task("3"), task("1"), task("2"), "0", "" }, ledger);

@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadOptions,
         OptionsCase { "EmptyFirstLine", "\r\n.\r\n\"\r\n", ExportCharacters { "", ".", "\"" } },
         OptionsCase { "BlankTrimmedToEmpty", " \r\n.\r\n\"\r\n", ExportCharacters { "", ".", "\"" } },
         OptionsCase { "FurtherLinesIgnored", ";\r\n,\r\n'\r\nx\r\n", ExportCharacters { ";", ",", "'" } },
+        OptionsCase { "ByteOrderMark", "\xEF\xBB\xBF;\r\n,\r\n'\r\n", ExportCharacters { ";", ",", "'" } },
         OptionsCase { "TwoLines", "a\r\nb\r\n", std::nullopt }, OptionsCase { "Empty", "", std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -2,6 +2,7 @@
 #include "storage/TextFile.h"
 
 #include "ledger/Failure.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +13,33 @@ namespace {
 enum class Step { None, MayWrite, Create, Write, Flush, Replace };
 
 // The real file system with one step made to fail.
-class FailingFileSystem final : public FileSystem
+class FailingFileSystem final : public test::ForwardingFileSystem
 {
 public:
     explicit FailingFileSystem(Step failing)
         : m_failing(failing)
     { }
 
-    std::optional<std::string> readAll(const std::filesystem::path &path) override
-    {
-        return realFileSystem().readAll(path);
-    }
-    bool exists(const std::filesystem::path &path) override { return realFileSystem().exists(path); }
     bool mayWrite(const std::filesystem::path &path) override
     {
-        return m_failing != Step::MayWrite && realFileSystem().mayWrite(path);
+        return m_failing != Step::MayWrite && real().mayWrite(path);
     }
-    std::unique_ptr<NewFile> create(const std::filesystem::path &path) override
+    std::unique_ptr<NewFile> createNew(
+        const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal) override
     {
-        if (m_failing == Step::Create)
+        if (m_failing == Step::Create) {
+            refusal = Refusal::Other;
             return nullptr;
-        return std::make_unique<FailingNewFile>(realFileSystem().create(path), m_failing);
+        }
+        auto file = real().createNew(path, permissionsOf, refusal);
+        if (!file)
+            return nullptr;
+        return std::make_unique<FailingNewFile>(std::move(file), m_failing);
     }
     bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
     {
-        return m_failing != Step::Replace && realFileSystem().replace(from, to);
+        return m_failing != Step::Replace && real().replace(from, to);
     }
-    void remove(const std::filesystem::path &path) override { realFileSystem().remove(path); }
 
 private:
     class FailingNewFile final : public NewFile

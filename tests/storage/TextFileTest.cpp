@@ -42,7 +42,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
         SplitCase { "EmptyLastLineIsKept", "-1\r\n\r\n", { "-1", "" } },
         SplitCase { "NulEndsTheText", std::string("a\r\nb\0c\r\nd", 10), { "a", "b" } },
         SplitCase { "EightBitBytesStay", "Caf\xE9\r\n\x80\x81", { "Caf\xE9", "\x80\x81" } },
-        SplitCase { "OnlyLineEnds", "\r\n\n\r", { "", "", "" } }),
+        SplitCase { "OnlyLineEnds", "\r\n\n\r", { "", "", "" } },
+        SplitCase { "ByteOrderMarkIsNoPartOfTheFirstLine",
+            "\xEF\xBB\xBF"
+            "a\r\nb",
+            { "a", "b" } },
+        SplitCase { "ByteOrderMarkAlone", "\xEF\xBB\xBF", {} },
+        SplitCase { "ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\r\n-1", { "", "-1" } },
+        SplitCase { "OnlyTheFirstMarkGoes", "\xEF\xBB\xBF\xEF\xBB\xBFx", { "\xEF\xBB\xBFx" } },
+        SplitCase { "AMarkAfterTheStartStays", "a\r\n\xEF\xBB\xBF", { "a", "\xEF\xBB\xBF" } },
+        SplitCase { "TheStartOfAMarkOnly", "\xEF\xBB", { "\xEF\xBB" } },
+        SplitCase { "AStartLikeAMark", "\xEF\xBBx\r\n", { "\xEF\xBBx" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A data file written with LF only, or without the last line's end, reads as the CR LF one does.
@@ -52,6 +62,24 @@ TEST(SplitDataFileLines, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
     const std::vector<std::string> expected { task, "0", "12/20/26 08:00:00" };
     EXPECT_EQ(splitLines(task + "\n0\n12/20/26 08:00:00\n"), expected);
     EXPECT_EQ(splitLines(task + "\r\n0\r\n12/20/26 08:00:00"), expected);
+}
+
+// A text handed over in pieces reads as the same text handed over whole, wherever the pieces are cut:
+// inside the mark, between CR and LF, at a byte of value 0.
+TEST(LineSplitter, ReadsTextInPiecesAsTheWholeText)
+{
+    const std::vector<std::string> texts = { "\xEF\xBB\xBFone\r\ntwo\r\n", "a\r\n\r\nb\rc\n\rd", "\xEF\xBBx\r",
+        std::string("ab\r\ncd\0ef\r\n", 12), "\r\n\r\n", "\xEF", "x\ry\r\n" };
+    for (const std::string &text : texts) {
+        for (std::size_t size = 1; size <= text.size(); ++size) {
+            SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(size));
+            LineSplitter splitter;
+            splitter.expect(text.size());
+            for (std::size_t at = 0; at < text.size(); at += size)
+                splitter.take(std::string_view(text).substr(at, size));
+            EXPECT_EQ(splitter.finish(), splitLines(text));
+        }
+    }
 }
 
 TEST(JoinLines, EndsEveryLineWithCrLf)
@@ -99,6 +127,20 @@ TEST(ReadTextLines, ReadsTheWholeFile)
     test::TempDir dir;
     test::TempDir::write(dir / "f.txt", "one\r\ntwo\nthree");
     EXPECT_THAT(readTextLines(dir / "f.txt", realFileSystem()), ElementsAre("one", "two", "three"));
+}
+
+// A file larger than the pieces it is read in: a CR LF across the end of a piece, and a line of several
+// pieces, the last one without a line end.
+TEST(ReadTextLines, ReadsAFileOfManyPiecesAsItsWholeText)
+{
+    test::TempDir dir;
+    std::string text;
+    for (int i = 0; text.size() < 256 * 1024 - 1; ++i)
+        text += "line " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+    text.resize(256 * 1024 - 1);
+    text += "\r\n" + std::string(700 * 1024, 'x') + "\r" + std::string(1000, 'y');
+    test::TempDir::write(dir / "f.txt", text);
+    EXPECT_EQ(readTextLines(dir / "f.txt", realFileSystem()), splitLines(text));
 }
 
 } // namespace

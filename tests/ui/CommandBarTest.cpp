@@ -219,6 +219,29 @@ TEST_F(CommandBarTest, RenameByKeysKeepsTheLineInPlaceAndActive)
     EXPECT_EQ(openPanel(), form->tbRename);
 }
 
+TEST_F(CommandBarTest, ASaveAfterARenamePutsTheLineInItsPlaceAndTheSelectionFollowsIt)
+{
+    startWithThreeTasks(0);
+    form->Action13Execute();
+    form->editRenameTask->selectAll();
+    type(form->editRenameTask, "9");
+    key(form->editRenameTask, Qt::Key_Return);
+    key(form->editRenameDesc, Qt::Key_Return);
+    ASSERT_EQ(GetTaskNum(form->ledger().list().GetListItem(0)), "9     ");
+
+    form->Action11Execute();
+    EXPECT_EQ(dataFile(),
+        MakeListItem("9", "first", "20", "0.33") + "\r\n" + task("2", "second", "0") + "\r\n" + task("3", "third", "5")
+            + "\r\n0\r\n12/20/26 14:05:09\r\n");
+    EXPECT_EQ(GetTaskNum(form->ledger().list().GetListItem(2)), "9     ");
+    EXPECT_EQ(form->ledger().list().selection(), 2);
+
+    form->Action11Execute();
+    EXPECT_EQ(dataFile(),
+        task("2", "second", "0") + "\r\n" + task("3", "third", "5") + "\r\n" + MakeListItem("9", "first", "20", "0.33")
+            + "\r\n2\r\n12/20/26 14:05:09\r\n");
+}
+
 TEST_F(CommandBarTest, AdjustByKeysSetsTheMinutesRefreshesTheTotalsAndEmptiesTheField)
 {
     startWithThreeTasks(0);

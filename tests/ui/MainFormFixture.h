@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/FakeClock.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 
 #include "storage/FileSystem.h"
@@ -52,29 +53,23 @@ public:
 
 // The real file system, but files may be made read-only for this user (the tests run as root,
 // for whom every file is writable).
-class TestFileSystem final : public storage::FileSystem
+class TestFileSystem final : public ForwardingFileSystem
 {
 public:
-    std::optional<std::string> readAll(const std::filesystem::path &path) override
+    bool mayWrite(const std::filesystem::path &path) override { return !readOnly && real().mayWrite(path); }
+    std::unique_ptr<NewFile> createNew(
+        const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal) override
     {
-        return storage::realFileSystem().readAll(path);
-    }
-    bool exists(const std::filesystem::path &path) override { return storage::realFileSystem().exists(path); }
-    bool mayWrite(const std::filesystem::path &path) override
-    {
-        return !readOnly && storage::realFileSystem().mayWrite(path);
-    }
-    std::unique_ptr<NewFile> create(const std::filesystem::path &path) override
-    {
-        if (noNewFiles || (refusedFolder && path.parent_path() == *refusedFolder))
+        if (noNewFiles || (refusedFolder && path.parent_path() == *refusedFolder)) {
+            refusal = noNewFiles ? Refusal::Other : Refusal::FolderClosed;
             return nullptr;
-        return storage::realFileSystem().create(path);
+        }
+        return real().createNew(path, permissionsOf, refusal);
     }
-    bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
+    std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) override
     {
-        return storage::realFileSystem().replace(from, to);
+        return readOnly ? nullptr : real().openInPlace(path);
     }
-    void remove(const std::filesystem::path &path) override { storage::realFileSystem().remove(path); }
 
     bool readOnly = false;
     bool noNewFiles = false;

@@ -184,7 +184,12 @@ TEST_F(MainFormTest, AFileThatFailedToLoadIsKeptAsideBeforeItIsReplaced)
     const std::string damaged = line("1", "a", "30", "0.50") + "\r\n" + line("2", "b", "45", "0.75") + "\r\n2 \r\n\r\n";
     writeDataFile(damaged);
     auto &window = create();
-    EXPECT_EQ(dialogs.errors, QStringList { "'2 ' is not a valid integer value." });
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("'2 ' is not a valid integer value.\n\n"))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString((dir / "lddata.txt.unread").string())))
+        << "the error box names the file that keeps the tasks";
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), damaged) << "kept as soon as the load failed";
     window.Action11Execute();
     EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), damaged);
     EXPECT_EQ(dataFile(), "-1\r\n\r\n");
@@ -194,6 +199,65 @@ TEST_F(MainFormTest, AFileThatFailedToLoadIsKeptAsideBeforeItIsReplaced)
     TempDir::write(dir / "lddata.txt.unread", "first copy");
     destroy();
     EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), "first copy") << "a file that loaded is replaced as usual";
+}
+
+TEST_F(MainFormTest, AFileThatFailsToLoadAgainIsKeptOnceAndAnotherVersionAnew)
+{
+    writeDataFile("damaged\r\n");
+    auto &window = create();
+    EXPECT_THROW(window.Action10Execute(), Failure);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.unread.2")) << "the same file is kept once";
+
+    writeDataFile("damaged otherwise\r\n");
+    try {
+        window.Action10Execute();
+        FAIL();
+    } catch (const Failure &failure) {
+        EXPECT_TRUE(std::string(failure.what()).find((dir / "lddata.txt.unread.2").string()) != std::string::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), "damaged\r\n");
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread.2"), "damaged otherwise\r\n");
+}
+
+TEST_F(MainFormTest, AFileChangedByAnotherProgramIsKeptAndNamedOnceByTheSave)
+{
+    const std::string ours = line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n";
+    writeDataFile(ours);
+    auto &window = create();
+    const std::string theirs = line("2", "from the other machine", "90", "1.50") + "\r\n0\r\n\r\n";
+    writeDataFile(theirs);
+
+    window.Action11Execute();
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.changed"), theirs);
+    EXPECT_EQ(dataFile(), ours);
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    EXPECT_TRUE(dialogs.informations[0].contains(QString::fromStdString((dir / "lddata.txt.changed").string())))
+        << dialogs.informations[0].toStdString();
+
+    window.Action11Execute();
+    EXPECT_EQ(dialogs.informations.size(), 1) << "a save of an unchanged file says nothing";
+    EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.changed.2"));
+
+    writeDataFile(theirs);
+    window.Action10Execute();
+    window.Action11Execute();
+    EXPECT_EQ(dialogs.informations.size(), 1) << "a file read again is this run's own version";
+    EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.changed.2"));
+}
+
+TEST_F(MainFormTest, AFileChangedByAnotherProgramIsKeptWithoutABoxAtTheEnd)
+{
+    writeDataFile("-1\r\n\r\n");
+    create();
+    const std::string theirs = line("2", "from the other machine", "90", "1.50") + "\r\n0\r\n\r\n";
+    writeDataFile(theirs);
+    destroy();
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.changed"), theirs);
+    EXPECT_EQ(dataFile(), "-1\r\n\r\n");
+    EXPECT_EQ(dialogs.informations, QStringList {});
+    EXPECT_EQ(dialogs.errors, QStringList {});
 }
 
 TEST_F(MainFormTest, AMissingDataFileLeavesNothingAside)

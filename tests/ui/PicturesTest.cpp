@@ -229,6 +229,43 @@ TEST(ImageListPictures, IndexOutsideTheListGivesNoPicture)
     EXPECT_TRUE(imageListPicture(imageListCount).isNull());
 }
 
+// The tool bar's pictures are drawn when first used; they answer every question as an icon made of the same
+// drawn sizes does: pixmaps at sizes between and beyond the drawn ones, at higher pixel ratios, greyed.
+TEST(ImageListPictures, AnswerAsTheIconOfTheirDrawnSizes)
+{
+    for (int index = 0; index < imageListCount; ++index) {
+        SCOPED_TRACE("picture " + std::to_string(index));
+        const QIcon picture = imageListPicture(index);
+        EXPECT_FALSE(picture.isNull());
+        QIcon drawn;
+        for (const QSize &size : picture.availableSizes())
+            drawn.addPixmap(picture.pixmap(size, 1.0));
+        ASSERT_EQ(drawn.availableSizes(), picture.availableSizes());
+        for (const int side : { 16, 18, 24, 40, 64, 100 }) {
+            const QSize size(side, side);
+            EXPECT_EQ(picture.actualSize(size), drawn.actualSize(size));
+            for (const qreal ratio : { 1.0, 1.25, 2.0 })
+                for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled, QIcon::Active }) {
+                    SCOPED_TRACE(std::to_string(side) + " at " + std::to_string(ratio));
+                    EXPECT_EQ(picture.pixmap(size, ratio, mode).toImage(), drawn.pixmap(size, ratio, mode).toImage());
+                }
+            QImage painted(side, side, QImage::Format_ARGB32_Premultiplied);
+            QImage paintedDrawn = painted;
+            painted.fill(Qt::transparent);
+            paintedDrawn.fill(Qt::transparent);
+            {
+                QPainter painter(&painted);
+                picture.paint(&painter, painted.rect());
+            }
+            {
+                QPainter painter(&paintedDrawn);
+                drawn.paint(&painter, paintedDrawn.rect());
+            }
+            EXPECT_EQ(painted, paintedDrawn);
+        }
+    }
+}
+
 // The greyed stopwatch keeps only its cross in colour, and is lighter than the one of Stop the Clock.
 TEST(ImageListPictures, GreyedStopwatchIsGreyApartFromItsCross)
 {

@@ -2,10 +2,13 @@
 #include "MainFormFixture.h"
 
 #include "ledger/TaskLine.h"
+#include "ui/TaskListModel.h"
 #include "ui/TaskListView.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace ledora::test {
 namespace {
@@ -34,6 +37,29 @@ protected:
 
     std::unique_ptr<QSignalSpy> spy;
 };
+
+// Where the panel's field had the focus, closing the panels hands it to the list; with no line
+// selected, no line may look as if it were.
+TEST_F(TaskListViewTest, TheListTakingTheFocusWithoutAnActiveTaskMarksNoLine)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Action1Execute();
+    ASSERT_TRUE(form->editAddTask->hasFocus());
+    auto *clear = form->findChild<QToolButton *>("ToolButton3");
+    ASSERT_TRUE(clear);
+    clear->click();
+    ASSERT_TRUE(form->ListBox1->hasFocus());
+    EXPECT_FALSE(form->ListBox1->currentIndex().isValid());
+
+    const QImage shown = form->ListBox1->viewport()->grab().toImage();
+    const auto background = [&](int row) { return shown.pixelColor(shown.width() - 4, centreOfRow(row).y()); };
+    EXPECT_EQ(background(0), background(1)) << "the first line is marked";
+    EXPECT_EQ(background(0), form->ListBox1->palette().color(QPalette::Base));
+
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(form->ledger().list().selection(), 0) << "the keyboard starts at the first line";
+}
 
 TEST_F(TaskListViewTest, AClickSelectsTheLineAndStartsItsClock)
 {
@@ -97,6 +123,18 @@ TEST_F(TaskListViewTest, AReplacedLineIsRepaintedInPlace)
     EXPECT_EQ(form->ListBox1->model()->index(0, 0).data().toString().toStdString(),
         MakeListItem("9", "renamed", "5", "0.08"));
     EXPECT_EQ(form->ListBox1->selectionModel()->selectedRows().value(0).row(), 0);
+}
+
+TEST_F(TaskListViewTest, AHugeLineShowsItsStartAndStaysWholeInTheList)
+{
+    const std::string huge = MakeListItem("4", "huge", "0", "0.00") + std::string(8 << 20, 'x');
+    form->ledger().list().add(huge);
+    const QString shown = form->ListBox1->model()->index(3, 0).data().toString();
+    EXPECT_EQ(shown.toStdString(), huge.substr(0, ui::TaskListModel::shownCharacters));
+    EXPECT_EQ(form->ledger().list().item(3), huge);
+    const std::string ordinary = MakeListItem("5", std::string(38, 'd'), "12345", "205.75") + std::string(100, ' ');
+    form->ledger().list().add(ordinary);
+    EXPECT_EQ(form->ListBox1->model()->index(4, 0).data().toString().toStdString(), ordinary);
 }
 
 } // namespace

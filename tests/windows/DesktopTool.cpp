@@ -11,8 +11,15 @@
 //         ends the session for the program the way Windows does at log-off: every top-level window of its
 //         processes is asked WM_QUERYENDSESSION and then told WM_ENDSESSION, and once all have answered the
 //         processes are terminated without further notice; exit code 1 when no such process was found
+//     desktop_tool shortcut LINK.LNK
+//         prints the target of a shell link and then its working folder, a line each (UTF-8)
+//     desktop_tool open FILE
+//         hands the file to the shell's "open" verb, as a click in the Start menu or Explorer does
 #include <windows.h>
 
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -109,6 +116,65 @@ int endSession(const char *program)
     return processes.empty() ? 1 : 0;
 }
 
+std::string utf8(const wchar_t *text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.resize(std::char_traits<char>::length(result.c_str()));
+    return result;
+}
+
+std::wstring wide(const char *text)
+{
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), size);
+    result.resize(std::char_traits<wchar_t>::length(result.c_str()));
+    return result;
+}
+
+int shortcut(const char *file)
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    int result = 1;
+    IShellLinkW *link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(
+            CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void **>(&link)))) {
+        IPersistFile *persist = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&persist)))) {
+            wchar_t target[MAX_PATH] = {};
+            wchar_t folder[MAX_PATH] = {};
+            if (SUCCEEDED(persist->Load(wide(file).c_str(), STGM_READ))
+                && SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))
+                && SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH))) {
+                std::printf("%s\n%s\n", utf8(target).c_str(), utf8(folder).c_str());
+                result = 0;
+            }
+            persist->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return result;
+}
+
+int open(const char *file)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const std::wstring name = wide(file);
+    SHELLEXECUTEINFOW execute {};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    execute.lpVerb = L"open";
+    execute.lpFile = name.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    const bool opened = ShellExecuteExW(&execute);
+    CoUninitialize();
+    return opened ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,7 +186,12 @@ int main(int argc, char **argv)
         return mainWindow();
     if (command == "end-session" && argc == 3)
         return endSession(argv[2]);
-    std::fprintf(
-        stderr, "usage: desktop_tool start SHOW_COMMAND PROGRAM.EXE | main-window | end-session PROGRAM.EXE\n");
+    if (command == "shortcut" && argc == 3)
+        return shortcut(argv[2]);
+    if (command == "open" && argc == 3)
+        return open(argv[2]);
+    std::fprintf(stderr,
+        "usage: desktop_tool start SHOW_COMMAND PROGRAM.EXE | main-window | end-session PROGRAM.EXE"
+        " | shortcut LINK.LNK | open FILE\n");
     return 2;
 }

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MinutesTotal.h"
+
+#include "Characters.h"
+#include "CheckedArithmetic.h"
+#include "Failure.h"
+#include "Integer.h"
+#include "TaskLine.h"
+
+namespace ledora {
+namespace {
+
+// Below this magnitude no sum of fewer than 2^31 lines leaves the signed 64-bit range.
+constexpr std::int64_t smallLimit = std::int64_t { 1 } << 32;
+constexpr std::size_t countLimit = std::size_t { 1 } << 31;
+
+} // namespace
+
+AccruedMinutes readAccruedMinutes(std::string_view item)
+{
+    // Filling the item with blanks would change nothing of its minutes field.
+    AccruedMinutes minutes { std::nullopt, std::string(trimmed(GetMinutes(item))) };
+    if (minutes.text.empty())
+        minutes.value = 0;
+    else
+        minutes.value = parseInt64(minutes.text);
+    return minutes;
+}
+
+MinutesTotal::Reading MinutesTotal::read(std::string_view line)
+{
+    const AccruedMinutes minutes = readAccruedMinutes(line);
+    if (!minutes.value)
+        return { Kind::Unreadable, 0 };
+    const std::int64_t value = *minutes.value;
+    return { value > -smallLimit && value < smallLimit ? Kind::Small : Kind::Large, value };
+}
+
+void MinutesTotal::count(const Reading &reading, int sign)
+{
+    switch (reading.kind) {
+    case Kind::Small:
+        m_smallSum += sign * reading.value;
+        break;
+    case Kind::Large:
+        m_large += static_cast<std::size_t>(sign);
+        break;
+    case Kind::Unreadable:
+        m_unreadable += static_cast<std::size_t>(sign);
+        break;
+    }
+}
+
+void MinutesTotal::added(std::size_t index, std::string_view line)
+{
+    if (!m_counted)
+        return;
+    const Reading reading = read(line);
+    count(reading, 1);
+    if (index <= m_readablePrefix)
+        m_readablePrefix = reading.kind == Kind::Unreadable ? index : m_readablePrefix + 1;
+}
+
+void MinutesTotal::removed(std::size_t index, std::string_view line)
+{
+    if (!m_counted)
+        return;
+    count(read(line), -1);
+    if (index < m_readablePrefix)
+        --m_readablePrefix;
+}
+
+void MinutesTotal::replaced(std::size_t index, std::string_view before, std::string_view after)
+{
+    if (!m_counted)
+        return;
+    count(read(before), -1);
+    const Reading reading = read(after);
+    count(reading, 1);
+    if (index < m_readablePrefix && reading.kind == Kind::Unreadable)
+        m_readablePrefix = index;
+}
+
+void MinutesTotal::countAll(const std::vector<std::string> &lines)
+{
+    m_smallSum = 0;
+    m_large = 0;
+    m_unreadable = 0;
+    m_readablePrefix = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Reading reading = read(lines[i]);
+        count(reading, 1);
+        if (reading.kind == Kind::Unreadable && m_readablePrefix == lines.size())
+            m_readablePrefix = i;
+    }
+    m_counted = true;
+}
+
+std::int64_t MinutesTotal::sumLineByLine(const std::vector<std::string> &lines)
+{
+    std::int64_t sum = 0;
+    for (const std::string &line : lines) {
+        const AccruedMinutes minutes = readAccruedMinutes(line);
+        if (!minutes.value)
+            throw invalidInteger(minutes.text);
+        if (addOverflows(sum, *minutes.value, &sum))
+            throw invalidInteger(GetMinutes(paddedListItem(line)));
+    }
+    return sum;
+}
+
+std::int64_t MinutesTotal::sum(const std::vector<std::string> &lines)
+{
+    if (!m_counted)
+        countAll(lines);
+    if (m_large > 0 || lines.size() >= countLimit)
+        return sumLineByLine(lines);
+    if (m_unreadable == 0)
+        return m_smallSum;
+    // No sum of small values can fail, so the first unreadable line decides.
+    for (; m_readablePrefix < lines.size(); ++m_readablePrefix) {
+        const AccruedMinutes minutes = readAccruedMinutes(lines[m_readablePrefix]);
+        if (!minutes.value)
+            throw invalidInteger(minutes.text);
+    }
+    return m_smallSum; // not reached while the counts hold
+}
+
+} // namespace ledora

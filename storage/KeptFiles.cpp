@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KeptFiles.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ledora::storage {
+namespace {
+
+// A kept file's own name, or that name with "." and a number after it. Compared as UTF-8, which any name
+// converts to, on Windows too.
+bool isKeptName(const std::filesystem::path &path)
+{
+    const std::u8string name = path.u8string();
+    for (const auto &kept : std::array { rescueFileName, unreadFileName, changedFileName }) {
+        const std::u8string base = kept.u8string();
+        if (name == base)
+            return true;
+        if (name.size() > base.size() + 1 && name.compare(0, base.size(), base) == 0 && name[base.size()] == u8'.'
+            && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+                [](char8_t c) { return c >= u8'0' && c <= u8'9'; }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> findKeptFiles(
+    const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem)
+{
+    std::vector<std::filesystem::path> kept;
+    std::vector<std::filesystem::path> seen;
+    for (const auto &folder : folders) {
+        std::error_code error;
+        const auto identity = std::filesystem::weakly_canonical(folder.empty() ? "." : folder, error);
+        if (std::find(seen.begin(), seen.end(), identity) != seen.end())
+            continue;
+        seen.push_back(identity);
+        std::vector<std::filesystem::path> names;
+        for (const auto &name : fileSystem.list(folder)) {
+            if (isKeptName(name))
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto &name : names)
+            kept.push_back(folder / name);
+    }
+    return kept;
+}
+
+void DiskVersion::note(const std::optional<std::string_view> &content)
+{
+    m_noted = true;
+    m_print = print(content);
+}
+
+bool DiskVersion::differs(const std::optional<std::string_view> &content) const
+{
+    return m_noted && print(content) != m_print;
+}
+
+std::optional<DiskVersion::Print> DiskVersion::print(const std::optional<std::string_view> &content)
+{
+    if (!content)
+        return std::nullopt;
+    // FNV-1a: quick, and for the bytes of one file against those of another, as good as any.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : *content) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return Print { content->size(), hash };
+}
+
+} // namespace ledora::storage

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FileSystem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledora::storage {
+
+// The files beside the data file that hold what a save must not lose. Each is written under a name
+// of its own (the name below, or that name followed by ".2", ".3", ...), never over an earlier one:
+//   lddata.txt.unsaved  the state of a run whose save at its end failed;
+//   lddata.txt.unread   a data file that failed to load, kept before anything replaces it;
+//   lddata.txt.changed  a data file that another program changed while the system ran, kept
+//                       before the save replaced it.
+inline const std::filesystem::path rescueFileName = "lddata.txt.unsaved";
+inline const std::filesystem::path unreadFileName = "lddata.txt.unread";
+inline const std::filesystem::path changedFileName = "lddata.txt.changed";
+
+// The kept files in the given folders (each looked at once), in the order of the folders and by name.
+std::vector<std::filesystem::path> findKeptFiles(
+    const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem);
+
+// What this run last knew the data file on disk to hold: the bytes it last read or wrote, or that
+// there was no file. It knows them by their size and a 64-bit hash: a file whose bytes are the same is
+// the same file, however often another program has rewritten or touched it; one whose bytes differ
+// has changed, even where its size and time stamp stayed.
+class DiskVersion final
+{
+public:
+    // Nothing: there was no file, or none that could be read.
+    void note(const std::optional<std::string_view> &content);
+    // Whether the content differs from what was last noted; false while nothing was noted.
+    bool differs(const std::optional<std::string_view> &content) const;
+
+private:
+    struct Print
+    {
+        std::size_t size;
+        std::uint64_t hash;
+        friend bool operator==(const Print &, const Print &) = default;
+    };
+    static std::optional<Print> print(const std::optional<std::string_view> &content);
+
+    bool m_noted = false;
+    std::optional<Print> m_print;
+};
+
+} // namespace ledora::storage

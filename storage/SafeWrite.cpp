@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SafeWrite.h"
+
+#include "TextFile.h"
+
+#include "ledger/Failure.h"
+
+#include <string>
+
+namespace ledora::storage {
+namespace {
+
+// Links followed before a chain counts as a loop, as many as Linux follows.
+constexpr int linksFollowed = 40;
+// Names tried for a file that must not replace another; the stale files of that many earlier runs are
+// passed over before a write gives up.
+constexpr int namesTried = 1000;
+
+using Kind = FileSystem::Kind;
+using Refusal = FileSystem::Refusal;
+
+struct Created
+{
+    std::unique_ptr<FileSystem::NewFile> file;
+    std::filesystem::path path;
+    Refusal refusal = Refusal::None;
+};
+
+Created createFresh(
+    const std::filesystem::path &wanted, const std::filesystem::path &permissionsOf, FileSystem &fileSystem)
+{
+    Created created;
+    for (int attempt = 1; attempt <= namesTried; ++attempt) {
+        created.path = freshName(wanted, attempt);
+        created.file = fileSystem.createNew(created.path, permissionsOf, created.refusal);
+        if (created.file || created.refusal != Refusal::Exists)
+            break;
+    }
+    return created;
+}
+
+// Writes and closes; on a failure the file is removed again.
+void writeWhole(Created &created, std::string_view text, FileSystem &fileSystem)
+{
+    const bool written = created.file->write(text);
+    const bool flushed = created.file->flushAndClose();
+    created.file.reset();
+    if (!written || !flushed) {
+        fileSystem.remove(created.path);
+        throw Failure("Stream write error");
+    }
+}
+
+// The folder takes no new file but the file itself may be written (a shared folder, a file the
+// administrator opened to this user): the text goes over the old one in place. A failure part-way
+// leaves the file damaged, which the new file put in place avoids wherever the folder allows it.
+void writeInPlace(
+    const std::filesystem::path &target, std::string_view text, FileSystem &fileSystem, const Failure &cannotCreate)
+{
+    auto file = fileSystem.openInPlace(target);
+    if (!file)
+        throw cannotCreate;
+    const bool written = file->write(text);
+    const bool flushed = file->flushAndClose();
+    if (!written || !flushed)
+        throw Failure("Stream write error");
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> finalTarget(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    std::filesystem::path current = path;
+    for (int followed = 0; followed <= linksFollowed; ++followed) {
+        if (fileSystem.kind(current) != Kind::Link)
+            return current;
+        const auto target = fileSystem.linkTarget(current);
+        if (!target || target->empty())
+            return std::nullopt;
+        current = target->is_absolute() ? *target : current.parent_path() / *target;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path freshName(const std::filesystem::path &wanted, int attempt)
+{
+    if (attempt <= 1)
+        return wanted;
+    std::filesystem::path name = wanted;
+    name += "." + std::to_string(attempt);
+    return name;
+}
+
+std::filesystem::path newFilePath(const std::filesystem::path &path)
+{
+    std::filesystem::path result = path;
+    result += ".new";
+    return result;
+}
+
+std::filesystem::path writeFreshFile(const std::filesystem::path &wanted, std::string_view text,
+    const std::filesystem::path &permissionsOf, FileSystem &fileSystem)
+{
+    Created created = createFresh(wanted, permissionsOf, fileSystem);
+    if (!created.file)
+        throw Failure("Cannot create file " + pathText(wanted));
+    writeWhole(created, text, fileSystem);
+    return created.path;
+}
+
+void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem)
+{
+    const Failure cannotCreate("Cannot create file " + pathText(path));
+    // A link is written through: its final target is replaced, and the link stays a link.
+    const auto target = finalTarget(path, fileSystem);
+    if (!target)
+        throw cannotCreate;
+    // Only a regular file is ever replaced, never a directory, FIFO, device or socket; and a file the
+    // user may not write (read-only, or held by another program) is never replaced behind the user's back.
+    const Kind kind = fileSystem.kind(*target);
+    if (kind != Kind::Missing && kind != Kind::Regular)
+        throw cannotCreate;
+    if (kind == Kind::Regular && !fileSystem.mayWrite(*target))
+        throw cannotCreate;
+
+    // The new file is made beside the final target, so that putting it in place is a rename within
+    // one folder; a name left by an earlier run, whatever it is, is passed over and never opened.
+    Created created = createFresh(newFilePath(*target), *target, fileSystem);
+    if (!created.file) {
+        if (created.refusal == Refusal::FolderClosed && kind == Kind::Regular) {
+            writeInPlace(*target, text, fileSystem, cannotCreate);
+            return;
+        }
+        throw cannotCreate;
+    }
+    writeWhole(created, text, fileSystem);
+    // Something other than a file that took the target's name meanwhile is not replaced either.
+    const Kind now = fileSystem.kind(*target);
+    if ((now != Kind::Missing && now != Kind::Regular) || !fileSystem.replace(created.path, *target)) {
+        fileSystem.remove(created.path);
+        throw cannotCreate;
+    }
+}
+
+} // namespace ledora::storage

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What is kept aside beside the data file is never lost afterwards: every kept file gets a name of its own,
+// a start finds the kept files of earlier runs, and a file changed by another program is kept before a
+// save replaces it.
+#include "storage/KeptFiles.h"
+#include "storage/DataFile.h"
+#include "storage/SafeWrite.h"
+
+#include "ledger/Failure.h"
+#include "ledger/TaskLine.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+#include "support/TestCollations.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace ledora::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeptFiles : public testing::Test
+{
+protected:
+    test::TempDir dir;
+    test::FakeClock clock { test::FakeClock::at(2026, 12, 20, 9, 0, 0) };
+    RegionalSettings settings;
+    test::ByteCollation collation;
+    TaskClock ledger { clock, settings, collation };
+};
+
+TEST_F(KeptFiles, AFreshFileNeverReplacesAnEarlierOne)
+{
+    const fs::path wanted = dir / "lddata.txt.unsaved";
+    EXPECT_EQ(writeFreshFile(wanted, "first", {}, realFileSystem()), wanted);
+    EXPECT_EQ(writeFreshFile(wanted, "second", {}, realFileSystem()), dir / "lddata.txt.unsaved.2");
+    fs::remove(wanted);
+    EXPECT_EQ(writeFreshFile(wanted, "third", {}, realFileSystem()), wanted) << "a free name is taken again";
+    EXPECT_EQ(writeFreshFile(wanted, "fourth", {}, realFileSystem()), dir / "lddata.txt.unsaved.3");
+    EXPECT_EQ(test::TempDir::read(wanted), "third");
+    EXPECT_EQ(test::TempDir::read(dir / "lddata.txt.unsaved.2"), "second");
+    EXPECT_EQ(test::TempDir::read(dir / "lddata.txt.unsaved.3"), "fourth");
+}
+
+TEST_F(KeptFiles, ASecondFailedExitSaveKeepsTheFirstRescueFile)
+{
+    ledger.list().replaceAll({ MakeListItem("1", "first run", "30", "0.50") }, 0);
+    const std::string first = dataFileText(ledger);
+    const auto firstRescue = saveRescueFile(ledger, { dir.path() }, realFileSystem());
+    ledger.list().replaceAll({ MakeListItem("2", "second run", "45", "0.75") }, 0);
+    const auto secondRescue = saveRescueFile(ledger, { dir.path() }, realFileSystem());
+    ASSERT_TRUE(firstRescue && secondRescue);
+    EXPECT_NE(*firstRescue, *secondRescue);
+    EXPECT_EQ(test::TempDir::read(*firstRescue), first);
+    EXPECT_EQ(test::TempDir::read(*secondRescue), dataFileText(ledger));
+}
+
+TEST_F(KeptFiles, AFailedLoadKeepsEachVersionOfTheFileUnderANameOfItsOwn)
+{
+    const fs::path data = dir / "lddata.txt";
+    test::TempDir::write(data, "damaged once");
+    const auto first = keepUnloadedFile(data, realFileSystem());
+    test::TempDir::write(data, "damaged twice");
+    const auto second = keepUnloadedFile(data, realFileSystem());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, dir / "lddata.txt.unread");
+    EXPECT_EQ(test::TempDir::read(*first), "damaged once");
+    EXPECT_EQ(test::TempDir::read(*second), "damaged twice");
+
+    test::TempDir::write(data, "");
+    EXPECT_FALSE(keepUnloadedFile(data, realFileSystem())) << "an empty file holds nothing to keep";
+}
+
+#ifndef _WIN32
+TEST_F(KeptFiles, AKeptFileIsAsPrivateAsTheDataFileAndFollowsNoLinkAtItsName)
+{
+    const fs::path data = dir / "lddata.txt";
+    test::TempDir::write(data, "damaged");
+    ::chmod(data.c_str(), 0600);
+    const fs::path victim = dir / "victim";
+    test::TempDir::write(victim, "the user's other file");
+    fs::create_symlink(victim, dir / "lddata.txt.unread");
+
+    const auto kept = keepUnloadedFile(data, realFileSystem());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, dir / "lddata.txt.unread.2");
+    EXPECT_EQ(test::TempDir::read(*kept), "damaged");
+    EXPECT_EQ(fs::status(*kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::TempDir::read(victim), "the user's other file");
+}
+#endif
+
+TEST_F(KeptFiles, AStartFindsTheKeptFilesOfEarlierRunsAndNothingElse)
+{
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    for (const char *name : { "lddata.txt.unsaved", "lddata.txt.unsaved.2", "lddata.txt.unread", "lddata.txt.changed.7",
+             "lddata.txt", "lddata.txt.new", "lddata.txt.new.2", "lddata.txt.unsaved.bak", "lddata.txt.unsavedx",
+             "lddata.txt.unsaved.", "ldoptions.txt", "notes.txt" })
+        test::TempDir::write(dir / name, "x");
+    test::TempDir::write(home / "lddata.txt.unsaved", "x");
+
+    const std::vector<fs::path> expected { dir / "lddata.txt.changed.7", dir / "lddata.txt.unread",
+        dir / "lddata.txt.unsaved", dir / "lddata.txt.unsaved.2", home / "lddata.txt.unsaved" };
+    EXPECT_EQ(findKeptFiles({ dir.path(), home, dir.path() / "." }, realFileSystem()), expected)
+        << "a folder named twice is looked at once";
+    EXPECT_EQ(findKeptFiles({ dir / "missing" }, realFileSystem()), std::vector<fs::path> {});
+}
+
+TEST_F(KeptFiles, AFileChangedByAnotherProgramIsKeptBeforeTheSaveReplacesIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> known; // what this run read or wrote; nothing: there was no file
+        bool noted;
+        std::optional<std::string> onDisk; // nothing: no file now
+        bool kept;
+    };
+    const std::string ours = "1      a                                         0   0.00\r\n0\r\n\r\n";
+    std::string sameSize = ours;
+    sameSize[7] = 'b';
+    for (const Case &row : {
+             Case { "rewritten with the same bytes", ours, true, ours, false },
+             Case { "edited by another program", ours, true, "-1\r\n\r\n", true },
+             Case { "edited without changing its size", ours, true, sameSize, true },
+             Case { "made where there was none", std::nullopt, true, ours, true },
+             Case { "removed", ours, true, std::nullopt, false },
+             Case { "never read", std::nullopt, false, ours, false },
+         }) {
+        SCOPED_TRACE(row.name);
+        const fs::path work = dir / "work";
+        fs::remove_all(work);
+        fs::create_directory(work);
+        const fs::path data = work / "lddata.txt";
+        DiskVersion known;
+        if (row.noted)
+            known.note(row.known);
+        if (row.onDisk)
+            test::TempDir::write(data, *row.onDisk);
+
+        const auto kept = keepChangedDataFile(data, known, realFileSystem());
+
+        ASSERT_EQ(kept.has_value(), row.kept);
+        if (row.kept) {
+            EXPECT_EQ(*kept, work / "lddata.txt.changed");
+            EXPECT_EQ(test::TempDir::read(*kept), *row.onDisk);
+            EXPECT_FALSE(keepChangedDataFile(data, known, realFileSystem()))
+                << "a save tried again keeps the same version only once";
+            test::TempDir::write(data, "changed again");
+            const auto again = keepChangedDataFile(data, known, realFileSystem());
+            ASSERT_TRUE(again);
+            EXPECT_EQ(*again, work / "lddata.txt.changed.2");
+            EXPECT_EQ(test::TempDir::read(*kept), *row.onDisk);
+        }
+    }
+}
+
+TEST_F(KeptFiles, AFileThatCannotBeReadIsNotReplaced)
+{
+    const fs::path data = dir / "lddata.txt";
+    fs::create_directory(data);
+    DiskVersion known;
+    known.note(std::nullopt);
+    EXPECT_THROW(keepChangedDataFile(data, known, realFileSystem()), Failure);
+    EXPECT_THROW(keepUnloadedFile(data, realFileSystem()), Failure);
+}
+
+} // namespace
+} // namespace ledora::storage
