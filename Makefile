@@ -4,19 +4,20 @@
 
 BUILD      := build
 SANITIZED  := $(BUILD)/sanitize
-CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DLEDORA_CI=ON,)
+# LEDORA_CI is given on every configure, so that CI=1 (or its absence) reaches an existing build tree too.
+CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEDORA_CI=$(if $(CI),ON,OFF)
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
 TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime util-linux dbus dbus-bin dbus-daemon at-spi2-core \
                   python3-pyatspi python3-gi gir1.2-atspi-2.0 trayer \
-                  desktop-file-utils appstream dpkg-dev file imagemagick
+                  desktop-file-utils appstream dpkg-dev file imagemagick clang-format git
 PACKAGE_PACKAGES := dpkg-dev file
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine64-preloader googletest \
                     qt6-base-dev-tools nsis librsvg2-bin python3 unzip xz-utils util-linux
 
-.PHONY: all run test build build-sanitized bench package test-windows package-windows windows-qt clean \
+.PHONY: all run test build build-sanitized bench package test-windows package-windows windows-qt format clean \
         deps-build deps-test deps-package deps-windows
 
 all: build
@@ -30,10 +31,10 @@ deps-test:
 deps-package:
 	@tools/install-packages $(BUILD_PACKAGES) $(PACKAGE_PACKAGES)
 
-$(BUILD)/CMakeCache.txt:
+# Configured on every run: a tree made earlier takes the options of this one (a run with nothing changed
+# configures in a moment and rebuilds nothing).
+build: deps-build
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DLEDORA_SANITIZED_TREE=$(abspath $(SANITIZED))
-
-build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitized: deps-build
@@ -73,6 +74,11 @@ package-windows: deps-windows windows-qt
 bench: deps-test build
 	./$(BUILD)/bench/ledora_bench
 	python3 bench/startup.py --build $(BUILD)
+
+# Lays out every tracked C++ file by .clang-format, as the style.format test expects.
+format:
+	@tools/install-packages clang-format git
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 $$(command -v clang-format-14 || echo clang-format) -i
 
 clean:
 	rm -rf $(BUILD)

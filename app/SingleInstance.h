@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/ProductTitleText.h"
-
 #include "app/DesktopWindows.h"
+#include "ledger/ProductTitle.h"
 
 #include <string_view>
 
 namespace ledora::app {
-
-/// The title that marks a running copy of the system (on its application window).
-inline constexpr std::string_view productTitle = ui::productTitleText;
 
 /// What the single-instance test found.
 struct SingleInstanceResult

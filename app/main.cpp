@@ -3,7 +3,7 @@
 // the message loop and the shutdown. No command-line argument is read and the exit code is 0.
 
 #include "app/ActiveWindowTracker.h"
-#include "app/StartUp.h"
+#include "app/DesktopClaim.h"
 #include "app/StartUpShow.h"
 #ifdef _WIN32
 #include "app/SessionEnd.h"
@@ -13,16 +13,16 @@
 
 #include "storage/FileSystem.h"
 #include "storage/KeptFiles.h"
-#include "ui/Dialogs.h"
+#include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
+#include "ui/LocalText.h"
 #include "ui/Pictures.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
 #include "ui/TrayIndicator.h"
-#include "ui/LocalText.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -142,7 +142,7 @@ int main(int, char **argv)
 #endif
 
     QApplication::setWindowIcon(ui::windowIcon());
-    ui::QtDialogs dialogs;
+    ui::QtDialogsAndOpener dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
     const ui::SystemClock clock;
     const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());

@@ -13,8 +13,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Start-up floor"));
-    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Quit"), &application,
-        &QApplication::quit);
+    window.menuBar()
+        ->addMenu(QStringLiteral("&File"))
+        ->addAction(QStringLiteral("&Quit"), &application, &QApplication::quit);
     window.setCentralWidget(new QListWidget(&window));
     window.statusBar()->showMessage(QStringLiteral("Ready"));
     window.resize(454, 329);

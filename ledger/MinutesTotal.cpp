@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MinutesTotal.h"
 
+#include "Characters.h"
+#include "CheckedArithmetic.h"
 #include "Failure.h"
 #include "Integer.h"
 #include "TaskLine.h"
-#include "Text.h"
 
 namespace ledora {
 namespace {
@@ -102,7 +103,7 @@ std::int64_t MinutesTotal::sumLineByLine(const std::vector<std::string> &lines)
         const AccruedMinutes minutes = readAccruedMinutes(line);
         if (!minutes.value)
             throw invalidInteger(minutes.text);
-        if (__builtin_add_overflow(sum, *minutes.value, &sum))
+        if (addOverflows(sum, *minutes.value, &sum))
             throw invalidInteger(GetMinutes(paddedListItem(line)));
     }
     return sum;

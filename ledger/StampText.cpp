@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StampText.h"
 
+#include "DatePattern.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -43,60 +45,27 @@ void appendLiteral(std::vector<Token> &tokens, std::string_view text)
         tokens.push_back({ Field::Literal, std::string(text) });
 }
 
-// Splits a date pattern the way Qt reads one: a run of d or M counts up to four letters (a longer
-// run starts a new field), a run of y is the two-digit year when exactly two letters long and the
-// full year otherwise; text in single quotes is literal, with '' standing for one quote inside
-// and outside quotes; an unclosed quote runs to the end. The pattern is UTF-8, and since no byte
-// of a multi-byte character is below 0x80 it can be scanned byte by byte.
+// The fields of a date pattern (see splitPattern for its quotes and literals): a run of d or M counts up to
+// four letters (a longer run starts a new field), a run of y is the two-digit year when exactly two letters
+// long and the full year otherwise.
 std::vector<Token> tokenizeDatePattern(std::string_view pattern)
 {
+    static constexpr Field dayFields[] = { Field::Day, Field::DayPadded, Field::ShortDayName, Field::LongDayName };
+    static constexpr Field monthFields[]
+        = { Field::Month, Field::MonthPadded, Field::ShortMonthName, Field::LongMonthName };
     std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        const char c = pattern[i];
-        if (c == '\'') {
-            ++i;
-            if (i < pattern.size() && pattern[i] == '\'') {
-                appendLiteral(tokens, "'");
-                ++i;
-                continue;
-            }
-            std::string quoted;
-            while (i < pattern.size()) {
-                if (pattern[i] == '\'') {
-                    if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
-                        quoted += '\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                quoted += pattern[i++];
-            }
-            appendLiteral(tokens, quoted);
-            continue;
-        }
-        if (c != 'd' && c != 'M' && c != 'y') {
-            appendLiteral(tokens, pattern.substr(i, 1));
-            ++i;
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c)
-            ++run;
-        if (c == 'y') {
-            tokens.push_back({ run == 2 ? Field::ShortYear : Field::LongYear, {} });
+    for (const PatternPart &part : splitPattern(pattern, "dMy")) {
+        if (part.letter == 0) {
+            appendLiteral(tokens, part.text);
+        } else if (part.letter == 'y') {
+            tokens.push_back({ part.length == 2 ? Field::ShortYear : Field::LongYear, {} });
         } else {
-            if (run > 4)
-                run = 4;
-            static constexpr Field dayFields[]
-                = { Field::Day, Field::DayPadded, Field::ShortDayName, Field::LongDayName };
-            static constexpr Field monthFields[]
-                = { Field::Month, Field::MonthPadded, Field::ShortMonthName, Field::LongMonthName };
-            tokens.push_back({ (c == 'd' ? dayFields : monthFields)[run - 1], {} });
+            for (std::size_t left = part.length; left > 0;) {
+                const std::size_t run = left < 4 ? left : 4;
+                tokens.push_back({ (part.letter == 'd' ? dayFields : monthFields)[run - 1], {} });
+                left -= run;
+            }
         }
-        i += run;
     }
     return tokens;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskClock.h"
 
+#include "CheckedArithmetic.h"
+#include "Durations.h"
 #include "Failure.h"
-#include "Numbers.h"
 #include "StampText.h"
 #include "TaskLine.h"
 
@@ -60,7 +61,7 @@ void TaskClock::startSelectedTask()
     const std::string line = m_list.GetListItem(selected);
     if (m_stamp.empty())
         stampNow();
-    m_list.replace(selected, MakeListItem(GetTaskNum(line), GetTaskName(line), GetMinutes(line), GetHours(line)));
+    m_list.replace(selected, withTimes(line, GetMinutes(line), GetHours(line)));
 }
 
 void TaskClock::UpdateTaskTime()
@@ -74,16 +75,15 @@ void TaskClock::UpdateTaskTime()
 
     const std::string line = m_list.GetListItem(active);
     std::int64_t total = 0;
-    if (__builtin_mul_overflow(accrued, 60, &total) || __builtin_add_overflow(total, elapsed, &total))
+    if (multiplyOverflows(accrued, 60, &total) || addOverflows(total, elapsed, &total))
         throw invalidInteger(GetMinutes(line));
     const auto hundredths = hundredthsOfHourFromSeconds(total);
     if (!hundredths)
         throw invalidInteger(GetMinutes(line));
 
     stampNow();
-    m_list.replace(active,
-        MakeListItem(GetTaskNum(line), GetTaskName(line), decimalText(minutesOf(total)),
-            hoursText(*hundredths, m_settings.decimalSeparator)));
+    m_list.replace(
+        active, withTimes(line, decimalText(minutesOf(total)), hoursText(*hundredths, m_settings.decimalSeparator)));
 }
 
 TaskClock::Totals TaskClock::UpdateTotals() const

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskCommands.h"
 
+#include "Characters.h"
+#include "CheckedArithmetic.h"
+#include "Durations.h"
 #include "Failure.h"
 #include "Integer.h"
-#include "Numbers.h"
 #include "TaskLine.h"
-#include "Text.h"
 
 #include <limits>
 
@@ -92,7 +93,7 @@ CommandOutcome adjustTask(TaskClock &clock, std::string_view adjustment)
     if (adjustment.starts_with('+') || adjustment.starts_with('-')) {
         const std::int64_t change = *parseInt64(value);
         std::int64_t sum = 0;
-        if (__builtin_add_overflow(list.GetAccrued(active), change, &sum))
+        if (addOverflows(list.GetAccrued(active), change, &sum))
             throw invalidInteger(GetMinutes(list.GetListItem(active)));
         minutes = decimalText(sum);
     } else {
@@ -100,7 +101,7 @@ CommandOutcome adjustTask(TaskClock &clock, std::string_view adjustment)
         minutes = value;
     }
     const std::string line = list.GetListItem(active);
-    list.replace(active, MakeListItem(GetTaskNum(line), GetTaskName(line), minutes, GetHours(line)));
+    list.replace(active, withTimes(line, minutes, GetHours(line)));
     clock.UpdateTaskTime();
     return CommandOutcome::Done;
 }
@@ -122,7 +123,7 @@ bool resetAllTimes(TaskClock &clock)
     for (std::size_t i = 0; i < list.count(); ++i) {
         const auto index = static_cast<std::int64_t>(i);
         const std::string line = list.GetListItem(index);
-        list.replace(index, MakeListItem(GetTaskNum(line), GetTaskName(line), zeroMinutes, zeroHours));
+        list.replace(index, withTimes(line, zeroMinutes, zeroHours));
     }
     clock.stop();
     return true;

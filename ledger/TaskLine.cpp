@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaskLine.h"
 
-#include "Text.h"
+#include "Characters.h"
 
 #include <algorithm>
 #include <array>
@@ -122,6 +122,11 @@ std::string GetMinutes(std::string_view line)
 std::string GetHours(std::string_view line)
 {
     return rightJustified(timeFields(line).hours, hoursWidth);
+}
+
+std::string withTimes(std::string_view line, std::string_view minutes, std::string_view hours)
+{
+    return MakeListItem(GetTaskNum(line), GetTaskName(line), minutes, hours);
 }
 
 } // namespace ledora

@@ -36,4 +36,8 @@ std::string GetTaskName(std::string_view line); // 38 characters as they stand
 std::string GetMinutes(std::string_view line); // trimmed
 std::string GetHours(std::string_view line); // 5 characters (or the wider hours text) as they stand
 
+// The line (as GetListItem returns it) built again with the given minutes and hours, its number
+// and description as they stand.
+std::string withTimes(std::string_view line, std::string_view minutes, std::string_view hours);
+
 } // namespace ledora

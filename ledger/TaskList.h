@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Collation.h"
 #include "MinutesTotal.h"
 
 #include <cstddef>
@@ -10,21 +11,6 @@
 #include <vector>
 
 namespace ledora {
-
-// The order of the task list: whole lines compared without regard to letter case in the
-// user's locale. The application hands in one built on the system's collation.
-class Collation
-{
-public:
-    virtual ~Collation() = default;
-    // Negative, zero or positive as a sorts before, with or after b.
-    virtual int compare(std::string_view a, std::string_view b) const = 0;
-    // Sorts the lines stably (lines that compare equal keep their order); `order` receives,
-    // for each new position, the position the line had before, and stays empty when the lines
-    // were in order already (one comparison per line tells). A collation that can build sort
-    // keys overrides this to compare each line's key instead of converting it every time.
-    virtual void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const;
-};
 
 // Told of every change of the list, so that a view can show it without keeping a copy.
 class TaskListObserver

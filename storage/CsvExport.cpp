@@ -3,8 +3,8 @@
 
 #include "TextFile.h"
 
+#include "ledger/Characters.h"
 #include "ledger/TaskLine.h"
-#include "ledger/Text.h"
 
 #include <array>
 #include <cstdio>

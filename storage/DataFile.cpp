@@ -11,21 +11,10 @@ namespace ledora::storage {
 
 std::string dataFileText(const TaskClock &clock)
 {
+    // The task lines, then the index line and the stamp.
     const TaskList &list = clock.list();
-    // The text is made in one piece of its final size: a large list is not copied as the text grows.
-    std::size_t size = clock.stamp().size() + 16;
-    for (const auto &line : list.lines())
-        size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const auto &line : list.lines()) {
-        text += line;
-        text += "\r\n";
-    }
-    text += std::to_string(list.selection());
-    text += "\r\n";
-    text += clock.stamp();
-    text += "\r\n";
+    std::string text = joinLines(list.lines());
+    text += joinLines({ std::to_string(list.selection()), clock.stamp() });
     return text;
 }
 

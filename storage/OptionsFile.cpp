@@ -3,7 +3,7 @@
 
 #include "TextFile.h"
 
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 namespace ledora::storage {
 

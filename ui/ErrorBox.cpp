@@ -1,32 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ErrorBox.h"
 
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "LocalText.h"
 
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 #include <QStringList>
 
 namespace ledora::ui {
 namespace {
 
-Dialogs *dialogs = nullptr;
+DialogsAndOpener *dialogs = nullptr;
 QStringList openMessages;
 
 } // namespace
 
-void ErrorBox::setDialogs(Dialogs *newDialogs)
+void ErrorBox::setDialogs(DialogsAndOpener *newDialogs)
 {
     dialogs = newDialogs;
 }
 
+std::string ErrorBox::withFullStop(std::string_view message)
+{
+    std::string result(message);
+    if (lastCharacterCode(message) > '.')
+        result += '.';
+    return result;
+}
+
 QString ErrorBox::text(std::string_view message)
 {
-    QString result = fromLocal8Bit(message);
-    if (lastCharacterCode(message) > '.')
-        result += QLatin1Char('.');
-    return result;
+    return fromLocal8Bit(withFullStop(message));
 }
 
 void ErrorBox::show(std::string_view message)

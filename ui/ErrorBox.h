@@ -3,20 +3,24 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
 
 namespace ledora::ui {
 
-class Dialogs;
+class DialogsAndOpener;
 
 // The one place where a failure that leaves a handler becomes the standard error box.
 class ErrorBox final
 {
 public:
-    static void setDialogs(Dialogs *dialogs);
+    static void setDialogs(DialogsAndOpener *dialogs);
 
-    // The box's text: the message, with a full stop appended when its last character's code
+    // The message as the box ends it: with a full stop appended when its last character's code
     // is above that of the full stop ("Cannot open file lddata.txt." but "... bounds (-1)").
+    static std::string withFullStop(std::string_view message);
+
+    // The box's text: the message with its full stop, in the system's 8-bit encoding.
     static QString text(std::string_view message);
 
     // Shows the box and returns when it is closed. While a box with the same message is open

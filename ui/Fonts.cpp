@@ -57,8 +57,7 @@ QFont findSansFont()
 
 QFont findMonospaceFont()
 {
-    const QString preferred = QStringLiteral("Lucida Console");
-    QFont font(QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("DejaVu Sans Mono"), pointSize);
+    QFont font(firstInstalledFamily({ "Lucida Console" }).value_or(QStringLiteral("DejaVu Sans Mono")), pointSize);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     return font;
@@ -68,10 +67,8 @@ QFont findMonospaceFont()
 // condensed face of the same width where it is missing.
 QFont findSansFont()
 {
-    for (const QString &family : { QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed") }) {
-        if (QFontDatabase::hasFamily(family))
-            return QFont(family, pointSize);
-    }
+    if (const auto family = firstInstalledFamily({ "MS Sans Serif", "DejaVu Sans Condensed" }))
+        return QFont(*family, pointSize);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(pointSize);
     return font;
@@ -80,6 +77,16 @@ QFont findSansFont()
 #endif
 
 } // namespace
+
+std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> families)
+{
+    for (const char *family : families) {
+        const QString name = QString::fromLatin1(family);
+        if (QFontDatabase::hasFamily(name))
+            return name;
+    }
+    return std::nullopt;
+}
 
 // Each is looked up in the font database once: every window, field and label asks for the same one.
 QFont monospaceFont()

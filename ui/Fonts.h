@@ -2,6 +2,10 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
 
 class QLabel;
 
@@ -13,6 +17,9 @@ QFont monospaceFont();
 
 // Labels and buttons: a narrow sans serif.
 QFont sansFont();
+
+// The first of the families (in order of preference) that is installed; nothing when none is.
+std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> families);
 
 // The places and sizes of the captions are laid out for the named fonts; a substituted font may
 // draw a caption wider. Narrows the label's font, and failing that makes it smaller, until the

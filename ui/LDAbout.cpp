@@ -3,14 +3,12 @@
 
 #include "Accessibility.h"
 #include "Addresses.h"
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Pictures.h"
 #include "Placement.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -26,12 +24,8 @@ constexpr int pictureLeft = 184; // the product name and the web address end sho
 QFont firstFamily(std::initializer_list<const char *> families, int pixelHeight, bool bold = false)
 {
     QFont font;
-    for (const char *family : families) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    }
+    if (const auto family = firstInstalledFamily(families))
+        font.setFamily(*family);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -65,7 +59,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT clicked();
 }
 
-TAboutBox::TAboutBox(Dialogs &dialogs)
+TAboutBox::TAboutBox(DialogsAndOpener &dialogs)
     : m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("AboutBox"));

@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace ledora::ui {
 
-class Dialogs;
+class DialogsAndOpener;
 
 // A label that looks like a link (navy, underlined) and reports a click.
 class LinkLabel final : public QLabel
@@ -34,7 +34,7 @@ class TAboutBox final : public QDialog
     Q_DISABLE_COPY_MOVE(TAboutBox)
 
 public:
-    explicit TAboutBox(Dialogs &dialogs);
+    explicit TAboutBox(DialogsAndOpener &dialogs);
 
     void VersionClick();
     void Label4Click();
@@ -47,7 +47,7 @@ public:
     QPushButton *OKButton = nullptr;
 
 private:
-    Dialogs &m_dialogs;
+    DialogsAndOpener &m_dialogs;
 };
 
 } // namespace ledora::ui

@@ -2,15 +2,13 @@
 #include "LDOptions.h"
 
 #include "Accessibility.h"
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "FieldInput.h"
 #include "Fonts.h"
 #include "LocalText.h"
 #include "Placement.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,7 +63,7 @@ QPushButton *button(const QString &name, const QString &caption, int x, int widt
 
 } // namespace
 
-TOptionsBox::TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem)
+TOptionsBox::TOptionsBox(DialogsAndOpener &dialogs, storage::FileSystem &fileSystem)
     : m_dialogs(dialogs)
     , m_fileSystem(fileSystem)
 {
@@ -179,9 +177,7 @@ void TOptionsBox::tbResetClick()
 
 void TOptionsBox::tbHelpClick()
 {
-    const QString help = QDir::toNativeSeparators(QStringLiteral("docs/Options.htm"));
-    if (QFileInfo(help).isFile())
-        m_dialogs.open(this, help);
+    openHelpDocument(m_dialogs, this, QStringLiteral("Options.htm"));
 }
 
 // No button is the default or the cancel button: Enter and Escape press none of them.

@@ -16,7 +16,7 @@ class FileSystem;
 
 namespace ui {
 
-class Dialogs;
+class DialogsAndOpener;
 
 // The options window: the three export characters live in its edit fields, and the options
 // file carries them from one run to the next. OK saves and closes, Cancel reads the file again
@@ -28,7 +28,7 @@ class TOptionsBox final : public QDialog
 
 public:
     // Builds the window and runs FormCreate, which reads the options file.
-    TOptionsBox(Dialogs &dialogs, storage::FileSystem &fileSystem);
+    TOptionsBox(DialogsAndOpener &dialogs, storage::FileSystem &fileSystem);
 
     // The export characters as the fields hold them now.
     storage::ExportCharacters exportCharacters() const;
@@ -57,7 +57,7 @@ protected:
 private:
     void setFields(const storage::ExportCharacters &characters);
 
-    Dialogs &m_dialogs;
+    DialogsAndOpener &m_dialogs;
     storage::FileSystem &m_fileSystem;
     QGroupBox *m_group = nullptr;
 };

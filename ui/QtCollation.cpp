@@ -70,12 +70,7 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
         keys.push_back(m_collator.sortKey(fromLocal8Bit(line)));
     std::stable_sort(
         order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
-
-    std::vector<std::string> sorted;
-    sorted.reserve(lines.size());
-    for (const std::size_t from : order)
-        sorted.push_back(std::move(lines[from]));
-    lines = std::move(sorted);
+    reorder(lines, order);
 }
 
 } // namespace ledora::ui

@@ -3,7 +3,7 @@
 
 #include "LocalText.h"
 
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 namespace ledora::ui {
 

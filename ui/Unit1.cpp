@@ -2,7 +2,7 @@
 #include "Unit1.h"
 
 #include "Accessibility.h"
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "LocalText.h"
@@ -12,10 +12,10 @@
 #include "TaskListModel.h"
 #include "TaskListView.h"
 
+#include "ledger/Characters.h"
 #include "ledger/Failure.h"
 #include "ledger/StampText.h"
 #include "ledger/TaskLine.h"
-#include "ledger/Text.h"
 #include "storage/DataFile.h"
 #include "storage/KeptFiles.h"
 #include "storage/TextFile.h"
@@ -45,14 +45,6 @@ const QString noActiveTask = QStringLiteral("No Active Task");
 
 // The header's words stand over the task line's fields in the shared monospace font.
 const QString headerText = QStringLiteral(" Task#  Description                           Minutes  Hours ");
-
-// A failure's message as the first sentence of a longer text, with the full stop the error box gives it.
-std::string sentence(std::string message)
-{
-    if (lastCharacterCode(message) > '.')
-        message += '.';
-    return message;
-}
 
 std::string shownPath(const std::filesystem::path &path)
 {
@@ -196,7 +188,7 @@ void TMainForm::FormDestroy()
         Action11Execute();
     } catch (const Failure &failure) {
         // A failed save at the end of a run must not lose the run.
-        std::string message = sentence(failure.what());
+        std::string message = ErrorBox::withFullStop(failure.what());
         const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
@@ -281,7 +273,7 @@ void TMainForm::Action10Execute()
         const auto kept = keepUnloadedDataFile(onDisk);
         if (!kept)
             throw;
-        throw Failure(sentence(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
+        throw Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
             + ", since the next save replaces lddata.txt");
     }
     m_dataFileUnloaded = false;

@@ -37,7 +37,7 @@ class FileSystem;
 
 namespace ui {
 
-class Dialogs;
+class DialogsAndOpener;
 class Placement;
 class StatusBar;
 class TAboutBox;
@@ -73,7 +73,7 @@ public:
         const Clock &clock;
         const RegionalSettings &settings;
         const Collation &collation;
-        Dialogs &dialogs;
+        DialogsAndOpener &dialogs;
         storage::FileSystem &fileSystem;
         // Where the state of a run goes when its save at the end fails, in this order.
         std::vector<std::filesystem::path> rescueFolders;

@@ -4,7 +4,7 @@
 #include "Unit1.h"
 
 #include "Addresses.h"
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 #include "LDAbout.h"
 #include "LDOptions.h"
 #include "LocalText.h"
@@ -237,10 +237,7 @@ void TMainForm::openDocument(const QString &name)
 
 void TMainForm::Help2Click()
 {
-    const QString help = QDir::toNativeSeparators(QStringLiteral("docs/Help.htm"));
-    if (QFileInfo(help).isFile())
-        openDocument(help);
-    else
+    if (!openHelpDocument(m_services.dialogs, this, QStringLiteral("Help.htm")))
         MessageBox(tr("The help files appear to be missing. Try playing with the program or read the Ledora.txt "
                       "file that accompanied it. If you still have trouble, try using the links to our home page "
                       "or use the Contact Support option on the Help menu."));

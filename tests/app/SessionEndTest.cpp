@@ -21,8 +21,8 @@ void deliver(UINT message, WPARAM wParam)
     windowsMessage.message = message;
     windowsMessage.wParam = wParam;
     qintptr result = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &windowsMessage,
-        &result);
+    QAbstractEventDispatcher::instance()->filterNativeEvent(
+        QByteArrayLiteral("windows_generic_MSG"), &windowsMessage, &result);
 }
 
 class SessionEndTest : public test::WithTestApplication, public testing::Test

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
-#include "app/MemoryDesktopWindows.h"
+#include "support/MemoryDesktopWindows.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

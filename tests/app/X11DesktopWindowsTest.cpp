@@ -3,9 +3,9 @@
 // openbox through tests/tools/with-x-server.
 #include "app/X11DesktopWindows.h"
 #include "app/ApplicationWindow.h"
+#include "app/DesktopClaim.h"
 #include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
-#include "app/StartUp.h"
 
 #include <QTemporaryDir>
 

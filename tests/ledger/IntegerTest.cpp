@@ -13,6 +13,7 @@ struct IntegerCase
     const char *name;
     const char *text;
     std::optional<std::int64_t> value;
+    friend void PrintTo(const IntegerCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class Int64Text : public testing::TestWithParam<IntegerCase>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskClock.h"
-#include "TestCollations.h"
+#include "support/TestCollations.h"
 
-#include "FakeClock.h"
 #include "ledger/Failure.h"
 #include "ledger/StampText.h"
 #include "ledger/TaskLine.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 

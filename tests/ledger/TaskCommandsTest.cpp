@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskCommands.h"
-#include "TestCollations.h"
+#include "support/TestCollations.h"
 
-#include "FakeClock.h"
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,7 @@ struct AdjustCase
     const char *text;
     const char *minutes; // after the adjustment; 20 when nothing changes
     CommandOutcome outcome;
+    friend void PrintTo(const AdjustCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class Adjustment : public TaskCommandsTest, public testing::WithParamInterface<AdjustCase>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskLine.h"
 
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ struct BuildCase
     std::string minutes;
     std::string hours;
     std::string expected;
+    friend void PrintTo(const BuildCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class BuildLine : public testing::TestWithParam<BuildCase>
@@ -181,6 +182,7 @@ struct RoundTripCase
     std::string description;
     std::string minutes;
     std::string hours;
+    friend void PrintTo(const RoundTripCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class FieldRoundTrip : public testing::TestWithParam<RoundTripCase>
@@ -209,6 +211,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldRoundTrip,
         RoundTripCase { "DescriptionWithDigits", "1", "Sprint 12  34", "5", "0.08" },
         RoundTripCase { "Cp1252Description", "1", "Caf\xE9 \x80", "5", "0.08" }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WithTimes, KeepsNumberAndDescriptionAndPutsTheNewTimesInTheirFields)
+{
+    const std::string line = paddedListItem(MakeListItem("42", "Filing", "75", "1.25"));
+    EXPECT_EQ(withTimes(line, "90", "1.50"), MakeListItem("42", "Filing", "90", "1.50"));
+    // A grown line (minutes wider than their field) shrinks back once its times fit again.
+    const std::string grown = paddedListItem(MakeListItem("7", "Long run", "123456", "2057.60"));
+    EXPECT_EQ(withTimes(grown, "0", "0.00"), MakeListItem("7", "Long run", "0", "0.00"));
+}
 
 } // namespace
 } // namespace ledora

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/TaskList.h"
 
-#include "TestCollations.h"
+#include "support/TestCollations.h"
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The totals follow each changed line instead of reading every line again; these tests hold them to
 // the rule itself: every line's minutes summed afresh from the first line to the last.
-#include "TestCollations.h"
 #include "ledger/TaskClock.h"
+#include "support/TestCollations.h"
 
-#include "FakeClock.h"
+#include "ledger/CheckedArithmetic.h"
+#include "ledger/Durations.h"
 #include "ledger/Failure.h"
-#include "ledger/Numbers.h"
 #include "ledger/TaskCommands.h"
 #include "ledger/TaskLine.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ Outcome summedAfresh(const TaskClock &clock)
         std::int64_t sum = 0;
         for (std::size_t i = 0; i < list.count(); ++i) {
             const auto index = static_cast<std::int64_t>(i);
-            if (__builtin_add_overflow(sum, list.GetAccrued(index), &sum))
+            if (addOverflows(sum, list.GetAccrued(index), &sum))
                 throw invalidInteger(GetMinutes(list.GetListItem(index)));
         }
         const auto hundredths = hundredthsOfHourFromMinutes(sum);

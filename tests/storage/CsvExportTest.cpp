@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/CsvExport.h"
-#include "ledger/TestCollations.h"
+#include "support/TestCollations.h"
 
-#include "TempDir.h"
 #include "ledger/TaskLine.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ struct RowCase
     ExportCharacters characters;
     std::string line;
     std::string row;
+    friend void PrintTo(const RowCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ExportRow : public CsvExportTest, public testing::WithParamInterface<RowCase>

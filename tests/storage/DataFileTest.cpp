@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/DataFile.h"
-#include "ledger/TestCollations.h"
+#include "support/TestCollations.h"
 
-#include "TempDir.h"
 #include "ledger/Failure.h"
-#include "ledger/FakeClock.h"
 #include "ledger/TaskLine.h"
 #include "storage/TextFile.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -97,6 +97,7 @@ struct BadFileCase
     std::vector<std::string> lines;
     const char *message;
     const char *stampLeft;
+    friend void PrintTo(const BadFileCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class BadDataFile : public DataFileTest, public testing::WithParamInterface<BadFileCase>
@@ -136,13 +137,6 @@ TEST_F(DataFileTest, AFileInASingleByteCodePageSavesBackByteForByte)
     takeDataFileLines(readTextLines(dir / "lddata.txt", realFileSystem()), ledger);
     saveDataFile(dir / "lddata.txt", ledger, realFileSystem());
     EXPECT_EQ(test::TempDir::read(dir / "lddata.txt"), bytes);
-}
-
-TEST_F(DataFileTest, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
-{
-    const std::vector<std::string> expected { task("1"), "0", "12/20/26 08:00:00" };
-    EXPECT_EQ(splitLines(task("1") + "\n0\n12/20/26 08:00:00\n"), expected);
-    EXPECT_EQ(splitLines(task("1") + "\r\n0\r\n12/20/26 08:00:00"), expected);
 }
 
 TEST_F(DataFileTest, TheRescueFileGoesToTheFirstFolderThatTakesIt)

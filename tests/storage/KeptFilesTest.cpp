@@ -6,11 +6,11 @@
 #include "storage/DataFile.h"
 #include "storage/SafeWrite.h"
 
-#include "TempDir.h"
 #include "ledger/Failure.h"
-#include "ledger/FakeClock.h"
 #include "ledger/TaskLine.h"
-#include "ledger/TestCollations.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+#include "support/TestCollations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/OptionsFile.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@ struct OptionsCase
     const char *name;
     std::string content;
     std::optional<ExportCharacters> read;
+    friend void PrintTo(const OptionsCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ReadOptions : public testing::TestWithParam<OptionsCase>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/TextFile.h"
 
-#include "ForwardingFileSystem.h"
-#include "TempDir.h"
 #include "ledger/Failure.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,7 @@ struct FailureCase
     const char *name;
     Step step;
     const char *message;
+    friend void PrintTo(const FailureCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SafeWrite : public testing::Test

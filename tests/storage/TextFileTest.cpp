@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/TextFile.h"
 
-#include "TempDir.h"
 #include "ledger/Failure.h"
+#include "ledger/TaskLine.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct SplitCase
     const char *name;
     std::string text;
     std::vector<std::string> lines;
+    friend void PrintTo(const SplitCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SplitLines : public testing::TestWithParam<SplitCase>
@@ -52,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
         SplitCase { "TheStartOfAMarkOnly", "\xEF\xBB", { "\xEF\xBB" } },
         SplitCase { "AStartLikeAMark", "\xEF\xBBx\r\n", { "\xEF\xBBx" } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A data file written with LF only, or without the last line's end, reads as the CR LF one does.
+TEST(SplitDataFileLines, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
+{
+    const std::string task = MakeListItem("1", "", "0", "0.00");
+    const std::vector<std::string> expected { task, "0", "12/20/26 08:00:00" };
+    EXPECT_EQ(splitLines(task + "\n0\n12/20/26 08:00:00\n"), expected);
+    EXPECT_EQ(splitLines(task + "\r\n0\r\n12/20/26 08:00:00"), expected);
+}
 
 // A text handed over in pieces reads as the same text handed over whole, wherever the pieces are cut:
 // inside the mark, between CR and LF, at a byte of value 0.

@@ -6,12 +6,12 @@
 #include "storage/OptionsFile.h"
 #include "storage/TextFile.h"
 
-#include "ForwardingFileSystem.h"
-#include "TempDir.h"
 #include "ledger/Failure.h"
-#include "ledger/FakeClock.h"
 #include "ledger/TaskLine.h"
-#include "ledger/TestCollations.h"
+#include "support/FakeClock.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/TempDir.h"
+#include "support/TestCollations.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,8 @@ TEST_F(ExportAndHelpTest, TheExportWritesTheRowsToTheChosenFile)
     EXPECT_EQ(request.startFolder, QDir::currentPath());
 
     form->Action9Execute();
-    EXPECT_EQ(dialogs.saveRequests[1].startFolder, QDir::fromNativeSeparators(QString::fromStdString((dir / "out").string())))
+    EXPECT_EQ(
+        dialogs.saveRequests[1].startFolder, QDir::fromNativeSeparators(QString::fromStdString((dir / "out").string())))
         << "the next export starts in the folder last exported to";
     EXPECT_EQ(QDir::currentPath(), QDir::fromNativeSeparators(QString::fromStdString(dir.path().string())));
 }

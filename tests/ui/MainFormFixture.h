@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ledger/FakeClock.h"
-#include "storage/ForwardingFileSystem.h"
-#include "storage/TempDir.h"
+#include "support/FakeClock.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/TempDir.h"
 
 #include "storage/FileSystem.h"
-#include "ui/Dialogs.h"
+#include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/QtCollation.h"
 #include "ui/StatusBar.h"
@@ -23,7 +23,7 @@
 
 namespace ledora::test {
 
-class RecordingDialogs final : public ui::Dialogs
+class RecordingDialogs final : public ui::DialogsAndOpener
 {
 public:
     void information(QWidget *, const QString &text) override { informations.append(text); }

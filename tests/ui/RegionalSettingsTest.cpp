@@ -54,8 +54,7 @@ std::string withAsciiDigits(const QString &text, const QLocale &locale)
                 c = c - zero[0] + u'0';
         }
     }
-    return local8Bit(
-        QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size()));
+    return local8Bit(QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size()));
 }
 
 LocalDateTime toLocal(QDate date, QTime time)
@@ -91,7 +90,8 @@ void expectStampsMatchQt(const QLocale &locale)
         std::string expected = withAsciiDigits(qtDate, locale);
         if (sample.time != QTime(0, 0, 0)) {
             const QString hhmmss = QLocale::c().toString(sample.time, QStringLiteral("HH:mm:ss"));
-            expected += ' ' + local8Bit(hhmmss).replace(5, 1, settings.timeSeparator).replace(2, 1, settings.timeSeparator);
+            expected
+                += ' ' + local8Bit(hhmmss).replace(5, 1, settings.timeSeparator).replace(2, 1, settings.timeSeparator);
         }
         const std::string text = formatStamp(local, settings);
         SCOPED_TRACE(text);

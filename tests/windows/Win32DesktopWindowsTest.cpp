@@ -4,8 +4,8 @@
 //
 // Every window of the desktop is seen, those of other programs too, so this executable runs as one test that
 // nothing else creating windows runs beside.
-#include "app/SingleInstance.h"
 #include "app/Win32DesktopWindows.h"
+#include "app/SingleInstance.h"
 
 #include "WindowHolder.h"
 
@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Win32SingleInstance,
         WindowCase { "TitleAllUpperCase", "", "QUENDRAL LEDORA", false },
         WindowCase { "TitleTrailingBlank", "", "Quendral Ledora ", false },
         WindowCase { "TitleLeadingBlank", "", " Quendral Ledora", false },
-        WindowCase { "TitleOfACopyStillTesting", "", testingTitle, false },
-        WindowCase { "NoTitle", "", "", false },
+        WindowCase { "TitleOfACopyStillTesting", "", testingTitle, false }, WindowCase { "NoTitle", "", "", false },
         WindowCase { "OtherClassWithProductTitle", "Static", "Quendral Ledora", false }),
     [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
 

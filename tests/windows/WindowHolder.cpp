@@ -61,9 +61,9 @@ void registerApplicationClass()
 
 HWND createWindow(const std::string &className, const std::string &title, HWND owner)
 {
-    const HWND window = CreateWindowExA(0, className.c_str(), title.c_str(),
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, owner, nullptr, GetModuleHandleA(nullptr),
-        nullptr);
+    const HWND window
+        = CreateWindowExA(0, className.c_str(), title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
+            0, 0, 0, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window)
         throw std::runtime_error("CreateWindowExA failed with error " + std::to_string(GetLastError()));
     return window;
@@ -90,8 +90,8 @@ WindowHolder::WindowHolder(const std::vector<std::string> &arguments)
     startup.hStdInput = childInput;
     startup.hStdOutput = childOutput;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const BOOL started
-        = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &m_process);
+    const BOOL started = CreateProcessA(
+        nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &m_process);
     CloseHandle(childInput);
     CloseHandle(childOutput);
     if (!started)

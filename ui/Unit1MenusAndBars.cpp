@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <array>
+
 namespace ledora::ui {
 namespace {
 
@@ -96,6 +98,21 @@ QWidget *commandPanel(const QString &name, QWidget *row)
 void endPanel(QWidget *panel)
 {
     static_cast<QHBoxLayout *>(panel->layout())->addStretch(1);
+}
+
+// The add and the rename panel alike: the task number and the description, each after its caption; the panel's
+// button follows. `names` are those of the panel, the number's caption and field, the description's caption and
+// field.
+QWidget *taskPanel(
+    QWidget *row, const std::array<const char *, 5> &names, QLineEdit *&numberField, QLineEdit *&descriptionField)
+{
+    QWidget *panel = commandPanel(QString::fromLatin1(names[0]), row);
+    panelLabel(TMainForm::tr("Task Number: "), 70, Qt::AlignRight, panel)->setObjectName(QString::fromLatin1(names[1]));
+    numberField = panelField(QString::fromLatin1(names[2]), 50, 6, true, panel);
+    panelLabel(TMainForm::tr("    Description: "), 71, Qt::AlignLeft, panel)
+        ->setObjectName(QString::fromLatin1(names[3]));
+    descriptionField = panelField(QString::fromLatin1(names[4]), 186, 38, false, panel);
+    return panel;
 }
 
 } // namespace
@@ -296,22 +313,15 @@ void TMainForm::buildCommandPanels(QWidget *row)
     const Qt::Alignment right = Qt::AlignRight;
     const Qt::Alignment left = Qt::AlignLeft;
 
-    tbAdd = commandPanel(QStringLiteral("tbAdd"), row);
-    panelLabel(tr("Task Number: "), 70, right, tbAdd)->setObjectName(QStringLiteral("lblPrompt"));
-    editAddTask = panelField(QStringLiteral("editAddTask"), 50, 6, true, tbAdd);
-    panelLabel(tr("    Description: "), 71, left, tbAdd)->setObjectName(QStringLiteral("Label2"));
-    editAddDesc = panelField(QStringLiteral("editAddDesc"), 186, 38, false, tbAdd);
+    tbAdd = taskPanel(row, { "tbAdd", "lblPrompt", "editAddTask", "Label2", "editAddDesc" }, editAddTask, editAddDesc);
     btnTBAdd = panelButton(QStringLiteral("btnTBAdd"), Action3->text(), Action3->toolTip(), tbAdd);
     connect(btnTBAdd, &QPushButton::clicked, Action3, &QAction::trigger);
     endPanel(tbAdd);
     setTabOrder(editAddTask, editAddDesc);
     setTabOrder(editAddDesc, btnTBAdd);
 
-    tbRename = commandPanel(QStringLiteral("tbRename"), row);
-    panelLabel(tr("Task Number: "), 70, right, tbRename)->setObjectName(QStringLiteral("Label7"));
-    editRenameTask = panelField(QStringLiteral("editRenameTask"), 50, 6, true, tbRename);
-    panelLabel(tr("    Description: "), 71, left, tbRename)->setObjectName(QStringLiteral("Label8"));
-    editRenameDesc = panelField(QStringLiteral("editRenameDesc"), 186, 38, false, tbRename);
+    tbRename = taskPanel(
+        row, { "tbRename", "Label7", "editRenameTask", "Label8", "editRenameDesc" }, editRenameTask, editRenameDesc);
     btnTBRename = panelButton(QStringLiteral("btnTBRename"), tr("Re&name"), tr("Rename Task"), tbRename);
     endPanel(tbRename);
     setTabOrder(btnTBRename, editRenameTask);

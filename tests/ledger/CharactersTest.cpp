@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ledger/Text.h"
+#include "ledger/Characters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@ struct WidthCase
     const char *name;
     std::string text;
     std::size_t characters;
+    friend void PrintTo(const WidthCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class CharacterCount : public testing::TestWithParam<WidthCase>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ledger/Numbers.h"
+#include "ledger/Durations.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@ struct AccrualCase
     std::int64_t seconds;
     std::int64_t minutes;
     const char *hours;
+    friend void PrintTo(const AccrualCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SecondsToTexts : public testing::TestWithParam<AccrualCase>

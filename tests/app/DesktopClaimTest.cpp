@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StartUp.h"
-#include "app/MemoryDesktopWindows.h"
+#include "app/DesktopClaim.h"
 #include "app/SingleInstance.h"
+#include "support/MemoryDesktopWindows.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MemoryDesktopWindows.h"
+#include "support/MemoryDesktopWindows.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real information box and save dialog, driven from inside their own modal loops.
-#include "storage/TempDir.h"
+#include "support/TempDir.h"
 
-#include "ui/Dialogs.h"
+#include "ui/DialogsAndOpener.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -49,7 +49,7 @@ protected:
     }
 
     TempDir dir;
-    ui::QtDialogs dialogs;
+    ui::QtDialogsAndOpener dialogs;
     bool m_seen = false;
 };
 

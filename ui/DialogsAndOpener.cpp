@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Dialogs.h"
+#include "DialogsAndOpener.h"
 
 #include "Placement.h"
 #include "ProductTitle.h"
@@ -11,8 +11,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -122,7 +123,16 @@ private:
 
 } // namespace
 
-void QtDialogs::information(QWidget *owner, const QString &text)
+bool openHelpDocument(DialogsAndOpener &dialogs, QWidget *owner, const QString &fileName)
+{
+    const QString document = QDir::toNativeSeparators(QStringLiteral("docs/") + fileName);
+    if (!QFileInfo(document).isFile())
+        return false;
+    dialogs.open(owner, document);
+    return true;
+}
+
+void QtDialogsAndOpener::information(QWidget *owner, const QString &text)
 {
     CopyableMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
@@ -132,7 +142,7 @@ void QtDialogs::information(QWidget *owner, const QString &text)
     box.exec();
 }
 
-void QtDialogs::error(const QString &text)
+void QtDialogsAndOpener::error(const QString &text)
 {
     // Owned by the application, not by a window: it also shows before any window exists.
     CopyableMessageBox box(QMessageBox::Critical, productTitle(), text, QMessageBox::Ok);
@@ -141,12 +151,12 @@ void QtDialogs::error(const QString &text)
     box.exec();
 }
 
-void QtDialogs::showModal(QDialog &window)
+void QtDialogsAndOpener::showModal(QDialog &window)
 {
     window.exec();
 }
 
-std::optional<QString> QtDialogs::saveFile(QWidget *owner, const SaveFileRequest &request)
+std::optional<QString> QtDialogsAndOpener::saveFile(QWidget *owner, const SaveFileRequest &request)
 {
     const auto bar = request.fileType.indexOf(QLatin1Char('|'));
     const QString filter
@@ -167,7 +177,7 @@ std::optional<QString> QtDialogs::saveFile(QWidget *owner, const SaveFileRequest
 }
 
 // The desktop's opener, never a command line: no name or address can become a command.
-void QtDialogs::open(QWidget *, const QString &target)
+void QtDialogsAndOpener::open(QWidget *, const QString &target)
 {
     const QUrl url = isAddress(target) ? QUrl(target, QUrl::TolerantMode)
                                        : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target));

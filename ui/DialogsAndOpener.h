@@ -22,10 +22,10 @@ struct SaveFileRequest
 
 // Everything that would stop a test in a modal loop, or reach outside the program, goes
 // through here; tests replace it.
-class Dialogs
+class DialogsAndOpener
 {
 public:
-    virtual ~Dialogs() = default;
+    virtual ~DialogsAndOpener() = default;
     // The information box: caption "Information", information icon, one OK button.
     virtual void information(QWidget *owner, const QString &text) = 0;
     // The standard error box: caption "Quendral Ledora", error icon, one OK button.
@@ -39,8 +39,12 @@ public:
     virtual void open(QWidget *owner, const QString &target) = 0;
 };
 
+// Opens a document of the program's docs/ folder (a file name such as "Help.htm") when that file
+// exists; returns false, having opened nothing, when it does not.
+bool openHelpDocument(DialogsAndOpener &dialogs, QWidget *owner, const QString &fileName);
+
 // The real, modal boxes and dialogs and the desktop's opener.
-class QtDialogs final : public Dialogs
+class QtDialogsAndOpener final : public DialogsAndOpener
 {
 public:
     void information(QWidget *owner, const QString &text) override;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Numbers.h"
+#include "Durations.h"
+
+#include "CheckedArithmetic.h"
 
 #include <limits>
 
@@ -25,10 +27,10 @@ std::optional<std::int64_t> scaleRounded(std::int64_t value, std::int64_t factor
     const std::int64_t whole = value / divisor;
     const std::int64_t part = value % divisor; // same sign as value, |part| < divisor
     std::int64_t scaled = 0;
-    if (__builtin_mul_overflow(whole, factor, &scaled))
+    if (multiplyOverflows(whole, factor, &scaled))
         return std::nullopt;
     std::int64_t result = 0;
-    if (__builtin_add_overflow(scaled, divideRoundingHalfAway(part * factor, divisor), &result))
+    if (addOverflows(scaled, divideRoundingHalfAway(part * factor, divisor), &result))
         return std::nullopt;
     return result;
 }
