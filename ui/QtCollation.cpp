@@ -63,6 +63,16 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
 
+#ifdef Q_OS_WIN
+    // Qt's sort keys on Windows are texts of the key's size in bytes, half of which is never filled, so two
+    // keys of the same line may differ: there the lines, converted once, are compared by the collator itself.
+    std::vector<QString> texts;
+    texts.reserve(lines.size());
+    for (const auto &line : lines)
+        texts.push_back(fromLocal8Bit(line));
+    std::stable_sort(order.begin(), order.end(),
+        [&](std::size_t a, std::size_t b) { return m_collator.compare(texts[a], texts[b]) < 0; });
+#else
     // One sort key per line instead of collating both lines at every comparison.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(lines.size());
@@ -70,6 +80,7 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
         keys.push_back(m_collator.sortKey(fromLocal8Bit(line)));
     std::stable_sort(
         order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+#endif
     reorder(lines, order);
 }
 

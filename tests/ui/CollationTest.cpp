@@ -19,6 +19,11 @@ struct OrderCase
     std::vector<std::string> lines;
 };
 
+void PrintTo(const OrderCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class CollationOrder : public testing::TestWithParam<OrderCase>
 {
 protected:
