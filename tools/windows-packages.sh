@@ -43,6 +43,8 @@ imports_of() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL N
 check_imports() {
     unpack_zip
     command -v x86_64-w64-mingw32-objdump >/dev/null || fail "x86_64-w64-mingw32-objdump is missing (binutils-mingw-w64-x86-64)"
+    # Wine's own system folder tells which names are Windows' DLLs.
+    prepare_prefix
     system32="$prefix/drive_c/windows/system32"
     failures=0
     imported=""
