@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolTip>
@@ -149,6 +150,33 @@ TrayIndicator::TrayIndicator(TMainForm &form)
 
     refresh();
     m_icon->show();
+    openMenuOnRelease();
+}
+
+// In the XEmbed tray, Qt opens the menu on the right button's press, so that the release goes to the
+// menu; once the menu has closed by a key, the toolkit still takes the button for held down and
+// swallows the next press, and every other right click brings no menu. There the menu opens on the
+// release instead, when the click is over. (A StatusNotifierItem host shows the menu itself.)
+void TrayIndicator::openMenuOnRelease()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != QLatin1String("QSystemTrayIconSys"))
+            continue;
+        m_icon->setContextMenu(nullptr);
+        m_embedded = window;
+        window->installEventFilter(this);
+        return;
+    }
+}
+
+bool TrayIndicator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_embedded && event->type() == QEvent::MouseButtonRelease) {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (release->button() == Qt::RightButton && m_embedded->rect().contains(release->position().toPoint()))
+            m_menu->popup(release->globalPosition().toPoint());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TrayIndicator::~TrayIndicator()

@@ -74,18 +74,9 @@ class TrayTest(DesktopTestCase):
         self.desktop.xdotool("mousemove", SCREEN[0] // 2, 10)
         self.desktop.xdotool("mousemove", x + width // 2, y + height // 2)
         scene.clock.advance(seconds=1)
-        # Here the first right click after a menu of the same run has closed (by a chosen item or by
-        # Escape) brings no menu, the next one does: seen with XEmbed on Xvfb under xdotool, with real
-        # timers as well as standing ones, and left for now.
-        for _attempt in range(3):
-            self.desktop.xdotool("click", "3")
-            try:
-                wait_until(self.menu_shown, "the tray menu", timeout=3)
-                break
-            except AssertionError:
-                scene.clock.advance(seconds=1)
-        else:
-            raise AssertionError("the tray menu does not open")
+        # Every right click opens the menu, also the one after a menu that closed by a key.
+        self.desktop.xdotool("click", "3")
+        wait_until(self.menu_shown, "the tray menu", timeout=3)
         self.desktop.xdotool("key", *(["Down"] * position + ["Return"]))
         wait_until(lambda: not self.menu_shown(), "the tray menu to close")
 
