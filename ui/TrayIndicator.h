@@ -70,6 +70,7 @@ private:
     QIcon m_stoppedPicture;
     bool m_running = false;
     QPointer<QWidget> m_embedded;
+    QTimer *m_toolTipWakeUp = nullptr;
 };
 
 } // namespace ledora::ui
