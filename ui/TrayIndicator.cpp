@@ -15,8 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolTip>
@@ -149,6 +152,47 @@ TrayIndicator::TrayIndicator(TMainForm &form)
 
     refresh();
     m_icon->show();
+    openMenuOnRelease();
+}
+
+// In the XEmbed tray, Qt opens the menu on the right button's press, so that the release goes to the
+// menu; once the menu has closed by a key, the toolkit still takes the button for held down and
+// swallows the next press, and every other right click brings no menu. There the menu opens on the
+// release instead, when the click is over. (A StatusNotifierItem host shows the menu itself.)
+void TrayIndicator::openMenuOnRelease()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != QLatin1String("QSystemTrayIconSys"))
+            continue;
+        m_icon->setContextMenu(nullptr);
+        m_embedded = window;
+        window->installEventFilter(this);
+        m_toolTipWakeUp = new QTimer(this);
+        m_toolTipWakeUp->setSingleShot(true);
+        connect(m_toolTipWakeUp, &QTimer::timeout, this, [this] {
+            const QPoint pointer = QCursor::pos();
+            if (m_embedded && m_embedded->rect().contains(m_embedded->mapFromGlobal(pointer)) && !m_menu->isVisible())
+                QToolTip::showText(pointer, m_icon->toolTip(), m_embedded);
+        });
+        return;
+    }
+}
+
+// The tooltip comes a moment after the pointer enters the icon, also where the icon is told of the
+// pointer's coming but not of its moves (the XEmbed tray, once a menu has been open), which is all
+// the toolkit's own tooltips wait for.
+bool TrayIndicator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_embedded && event->type() == QEvent::Enter)
+        m_toolTipWakeUp->start(m_embedded->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, m_embedded));
+    if (watched == m_embedded && event->type() == QEvent::Leave)
+        m_toolTipWakeUp->stop();
+    if (watched == m_embedded && event->type() == QEvent::MouseButtonRelease) {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (release->button() == Qt::RightButton && m_embedded->rect().contains(release->position().toPoint()))
+            m_menu->popup(release->globalPosition().toPoint());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TrayIndicator::~TrayIndicator()

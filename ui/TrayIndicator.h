@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 
 #include <vector>
 
@@ -48,7 +49,10 @@ public:
     // change of the list, its selection or the totals, once the command that made it is over.
     void refresh();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void openMenuOnRelease();
     void scheduleRefresh();
     void updateTaskItems();
     void enableForModalWindows();
@@ -65,6 +69,8 @@ private:
     QIcon m_runningPicture;
     QIcon m_stoppedPicture;
     bool m_running = false;
+    QPointer<QWidget> m_embedded;
+    QTimer *m_toolTipWakeUp = nullptr;
 };
 
 } // namespace ledora::ui

@@ -74,18 +74,9 @@ class TrayTest(DesktopTestCase):
         self.desktop.xdotool("mousemove", SCREEN[0] // 2, 10)
         self.desktop.xdotool("mousemove", x + width // 2, y + height // 2)
         scene.clock.advance(seconds=1)
-        # Here the first right click after a menu of the same run has closed (by a chosen item or by
-        # Escape) brings no menu, the next one does: seen with XEmbed on Xvfb under xdotool, with real
-        # timers as well as standing ones, and left for now.
-        for _attempt in range(3):
-            self.desktop.xdotool("click", "3")
-            try:
-                wait_until(self.menu_shown, "the tray menu", timeout=3)
-                break
-            except AssertionError:
-                scene.clock.advance(seconds=1)
-        else:
-            raise AssertionError("the tray menu does not open")
+        # Every right click opens the menu, also the one after a menu that closed by a key.
+        self.desktop.xdotool("click", "3")
+        wait_until(self.menu_shown, "the tray menu", timeout=3)
         self.desktop.xdotool("key", *(["Down"] * position + ["Return"]))
         wait_until(lambda: not self.menu_shown(), "the tray menu to close")
 
@@ -111,17 +102,21 @@ class TrayTest(DesktopTestCase):
 
     def test_the_menu_selects_a_task_stops_the_clock_and_quits_with_the_save(self):
         with self.scene() as scene:
-            program, main, _reader, icon = self.start(scene, reader=False)
+            program, main, reader, icon = self.start(scene)
             self.assertTrue(self.shows_running(icon), "the stopwatch while B200 runs")
 
             with self.subTest("choosing a task in the menu selects it as a click on its line does"):
                 self.choose(scene, icon, 1)
                 self.assertEqual(main.save().split(b"\r\n")[-3:-1], [b"0", scene.stamp(scene.now()).encode()])
                 self.assertTrue(self.shows_running(icon), "the stopwatch while A100 runs")
+                # Also after a menu: the icon is then told of the pointer's coming but not of its moves.
+                self.assertEqual(self.tooltip(scene, reader, icon),
+                                 "A100 Design review: 90 minutes\nTotal: 135 minutes, 2.25 hours")
 
             with self.subTest("Stop the Clock greys the stopwatch"):
                 self.choose(scene, icon, 3)
                 wait_until(lambda: not self.shows_running(icon), "the greyed stopwatch")
+                self.assertEqual(self.tooltip(scene, reader, icon), "No Active Task")
 
             with self.subTest("Quit from the menu ends the run with its save"):
                 self.choose(scene, icon, 5)
