@@ -27,10 +27,8 @@
 #include <QDir>
 #include <QLocale>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -92,10 +90,10 @@ int main(int, char **argv)
     // close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::optional<app::DesktopClaim> desktop(std::in_place, argv[0]);
-    if (!desktop->claim())
+    app::DesktopClaim desktop(argv[0]);
+    if (!desktop.claim())
         return 0;
-    app::ActiveWindowTracker tracker(desktop->applicationWindow());
+    app::ActiveWindowTracker tracker(desktop.applicationWindow());
 #ifdef _WIN32
     app::SessionEnd sessionEnd(saveRunningForm);
 #else
@@ -135,10 +133,5 @@ int main(int, char **argv)
     optionsBox.reset();
     aboutBox.reset();
     mainForm.reset();
-
-    // Everything is saved and every window is gone: the application window goes and the lock is given up,
-    // and then the run ends at once, without taking apart what the system hands back anyway.
-    desktop.reset();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    return 0;
 }
