@@ -29,11 +29,9 @@
 #include <QDir>
 #include <QLocale>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -129,10 +127,10 @@ int main(int, char **argv)
     // close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::optional<app::DesktopClaim> desktop(std::in_place, argv[0]);
-    if (!desktop->claim())
+    app::DesktopClaim desktop(argv[0]);
+    if (!desktop.claim())
         return 0;
-    app::ActiveWindowTracker tracker(desktop->applicationWindow());
+    app::ActiveWindowTracker tracker(desktop.applicationWindow());
 #ifdef _WIN32
     app::SessionEnd sessionEnd(saveRunningForm);
     const auto endRequested = [] { return false; };
@@ -190,10 +188,5 @@ int main(int, char **argv)
     optionsBox.reset();
     aboutBox.reset();
     mainForm.reset();
-
-    // Everything is saved and every window is gone: the application window goes and the lock is given up,
-    // and then the run ends at once, without taking apart what the system hands back anyway.
-    desktop.reset();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    return 0;
 }

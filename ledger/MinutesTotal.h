@@ -25,7 +25,7 @@ AccruedMinutes readAccruedMinutes(std::string_view item);
 // the first line whose minutes do not read, or for the line at which the sum leaves the 64-bit range.
 //
 // Lines whose minutes lie within +-2^32 can never take the sum out of range, whatever their order, so
-// their sum is kept; a unreadable line is counted and found again only when it decides the result; as
+// their sum is kept; an unreadable line is counted and found again only when it decides the result; as
 // long as one line holds a larger value, the sum is taken afresh, line by line, as the rule states it.
 class MinutesTotal final
 {

@@ -45,9 +45,9 @@ std::size_t nextControlCharacter(std::string_view text, std::size_t at)
 void LineSplitter::expect(std::uintmax_t size)
 {
     m_expected = size;
-    const std::uintmax_t lines = size / taskLineBytes + 2;
-    if (lines < m_lines.max_size())
-        m_lines.reserve(static_cast<std::size_t>(lines));
+    // Only a hint: a file of shorter lines grows the room as usual, and room never used is handed back.
+    constexpr std::uintmax_t mostLinesReserved = std::uintmax_t { 1 } << 22;
+    m_lines.reserve(static_cast<std::size_t>(std::min(size / taskLineBytes + 2, mostLinesReserved)));
 }
 
 void LineSplitter::take(std::string_view piece)

@@ -60,7 +60,10 @@ void TaskListView::showSelection(int row)
     }
     const QModelIndex index = m_model->index(row);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
+    // A view not yet shown scrolls to its current line when it is shown, after its one layout of the lines;
+    // scrolling now would lay out every line an extra time before the window is there.
+    if (isVisible())
+        scrollTo(index);
 }
 
 // The mouse selects the line under it and nothing else: no deselection by Ctrl+click and

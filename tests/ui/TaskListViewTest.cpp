@@ -137,5 +137,28 @@ TEST_F(TaskListViewTest, AHugeLineShowsItsStartAndStaysWholeInTheList)
     EXPECT_EQ(form->ListBox1->model()->index(4, 0).data().toString().toStdString(), ordinary);
 }
 
+// The active line of a long list is in view once the window shows, also when the list filled before it did.
+TEST(TaskListViewScroll, TheActiveLineOfALoadedFileIsInViewWhenTheWindowShows)
+{
+    class LongList : public MainFormTest
+    {
+    public:
+        void TestBody() override
+        {
+            std::string text;
+            for (int i = 0; i < 500; ++i)
+                text += MakeListItem(std::to_string(1000 + i), "task", "0", "0.00") + "\r\n";
+            writeDataFile(text + "400\r\n\r\n");
+            create().show();
+            QCoreApplication::processEvents();
+            auto *view = form->ListBox1;
+            const QRect active = view->visualRect(view->model()->index(400, 0));
+            EXPECT_TRUE(view->viewport()->rect().intersects(active)) << active.y();
+            EXPECT_EQ(view->selectionModel()->selectedRows().value(0).row(), 400);
+        }
+    } test;
+    test.TestBody();
+}
+
 } // namespace
 } // namespace ledora::test
