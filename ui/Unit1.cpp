@@ -382,4 +382,15 @@ void TMainForm::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
+void TMainForm::Action4Execute()
+{
+    close();
+}
+
+void TMainForm::setCompanions(TAboutBox *aboutBox, TOptionsBox *optionsBox)
+{
+    m_aboutBox = aboutBox;
+    m_optionsBox = optionsBox;
+}
+
 } // namespace ledora::ui

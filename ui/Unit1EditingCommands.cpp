@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's command handlers: the command panels and the editing commands behind their
-// buttons, the export and the Help menu. The work on the task list is the ledger's.
+// The main window's command panels and the editing commands behind their buttons and keys. The
+// work on the task list is the ledger's.
 #include "Unit1.h"
 
-#include "Addresses.h"
-#include "DialogsAndOpener.h"
-#include "LDAbout.h"
-#include "LDOptions.h"
 #include "LocalText.h"
 #include "StatusBar.h"
 
 #include "ledger/TaskCommands.h"
-#include "storage/CsvExport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QToolBar>
 
@@ -183,91 +176,6 @@ bool TMainForm::editAdjustKeyPress(int key)
         return false;
     btnTBAdjustClick();
     return true;
-}
-
-void TMainForm::Action4Execute()
-{
-    close();
-}
-
-void TMainForm::setCompanions(TAboutBox *aboutBox, TOptionsBox *optionsBox)
-{
-    m_aboutBox = aboutBox;
-    m_optionsBox = optionsBox;
-}
-
-void TMainForm::Action5Execute()
-{
-    if (m_aboutBox)
-        m_services.dialogs.showModal(*m_aboutBox);
-}
-
-void TMainForm::Action15Execute()
-{
-    if (m_optionsBox)
-        m_services.dialogs.showModal(*m_optionsBox);
-}
-
-// The rows are taken before the dialog opens: a minute tick while it is open changes the list,
-// not what is written.
-void TMainForm::Action9Execute()
-{
-    const storage::ExportCharacters characters
-        = m_optionsBox ? m_optionsBox->exportCharacters() : storage::ExportCharacters {};
-    const std::vector<std::string> rows = storage::csvRows(m_ledger.list(), characters);
-    const LocalDateTime today = m_services.clock.toLocal(m_services.clock.now());
-    const SaveFileRequest request {
-        tr("Quendral Ledora - Export to CSV"),
-        tr("Comma Separated Variable|*.csv"),
-        QStringLiteral("csv"),
-        fromLocal8Bit(storage::defaultExportName(today)),
-        m_exportFolder.isEmpty() ? QDir::currentPath() : m_exportFolder,
-    };
-    const std::optional<QString> chosen = m_services.dialogs.saveFile(this, request);
-    if (!chosen)
-        return;
-    storage::writeCsvFile(toFilesystemPath(*chosen), rows, m_services.fileSystem);
-    m_exportFolder = QFileInfo(*chosen).absolutePath();
-}
-
-void TMainForm::openDocument(const QString &name)
-{
-    m_services.dialogs.open(this, QDir::toNativeSeparators(name));
-}
-
-void TMainForm::Help2Click()
-{
-    if (!openHelpDocument(m_services.dialogs, this, QStringLiteral("Help.htm")))
-        MessageBox(tr("The help files appear to be missing. Try playing with the program or read the Ledora.txt "
-                      "file that accompanied it. If you still have trouble, try using the links to our home page "
-                      "or use the Contact Support option on the Help menu."));
-}
-
-void TMainForm::HelpontheWeb1Click()
-{
-    m_services.dialogs.open(this, productWebPage());
-}
-
-void TMainForm::ViewReleaseNotes1Click()
-{
-    openDocument(QStringLiteral("Ledora.txt"));
-}
-
-void TMainForm::ViewLicense1Click()
-{
-    openDocument(QStringLiteral("License.txt"));
-}
-
-void TMainForm::QuendralHomePage1Click()
-{
-    m_services.dialogs.open(this, makerHomePage());
-}
-
-// A new message to support with the subject "Quendral Ledora", its blank left as it is.
-void TMainForm::ContacttheAuthor1Click()
-{
-    m_services.dialogs.open(
-        this, QStringLiteral("mailto:") + supportAddress() + QStringLiteral("?subject=Quendral Ledora"));
 }
 
 } // namespace ledora::ui
