@@ -20,7 +20,9 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -55,8 +57,10 @@ protected:
 
 // The save dialog's file list sizes its detail columns for texts of its own choosing ("128.88 GB"),
 // not for what it shows ("205 bytes"), which it then cuts. Each column gets the width of what it
-// shows, and of a typical text where it shows nothing yet; as the dialog opens, it is widened by
-// what the columns need beyond its list's width.
+// shows, and of a typical text where it shows nothing yet. While the dialog opens (until its folder has
+// loaded), room is made for what the columns need beyond the list's width: the dialog is widened, as far
+// as the screen has room for it and its frame; where that is not enough, the name column gives up what
+// its names do not need, and then the sidebar what it can spare.
 class FileListFit final : public QObject
 {
 public:
@@ -64,49 +68,62 @@ public:
         : QObject(&dialog)
         , m_dialog(dialog)
         , m_view(dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        , m_splitter(dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
     {
         if (!m_view)
             return;
         const QLocale locale = QLocale::system();
         m_samples = {
-            QString(),
+            dialog.selectedFiles().isEmpty() ? QString() : QFileInfo(dialog.selectedFiles().constFirst()).fileName(),
             locale.formattedDataSize(1023),
             QMimeDatabase().mimeTypeForName(QStringLiteral("text/csv")).comment(),
             locale.toString(QDateTime(QDate(2026, 12, 28), QTime(22, 58)), QLocale::ShortFormat),
         };
         dialog.installEventFilter(this);
-        if (auto *model = qobject_cast<QFileSystemModel *>(m_view->model()))
-            connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fitColumns(); });
+        m_view->viewport()->installEventFilter(this);
+        if (auto *model = qobject_cast<QFileSystemModel *>(m_view->model())) {
+            // The list takes in its rows as they come; the view lays them out when asked for its sizes.
+            connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fit(); });
+            connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
+                fit();
+                // What the loaded rows bring with them (a scroll bar) is laid out before the dialog is
+                // left to its user.
+                if (m_shown)
+                    QTimer::singleShot(0, this, [this] { m_opening = false; });
+            });
+        }
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == &m_dialog && event->type() == QEvent::Show) {
-            const int needed = fitColumns();
-            const int missing = needed - m_view->viewport()->width();
-            if (missing > 0) {
-                int width = m_dialog.width() + missing;
-                if (const QScreen *screen = m_dialog.screen())
-                    width = std::min(width, screen->availableGeometry().width());
-                m_dialog.resize(width, m_dialog.height());
-            }
+            m_shown = true;
+            fit();
+        } else if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize) {
+            fit();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void fit()
+    {
+        if (m_fitting)
+            return;
+        m_fitting = true;
+        const int needed = fitColumns();
+        if (m_shown && m_opening)
+            makeRoom(needed);
+        m_fitting = false;
+    }
+
     // Widens the columns after the name that are too narrow; the width all columns need.
     int fitColumns()
     {
         QHeaderView *header = m_view->header();
-        const QFontMetrics metrics(m_view->font());
-        const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
         int total = header->count() > 0 ? header->sectionSize(0) : 0;
         for (int column = 1; column < header->count(); ++column) {
-            const QAbstractItemView *view = m_view;
-            int needed = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
-            if (column < m_samples.size())
-                needed = std::max(needed, metrics.horizontalAdvance(m_samples.at(column)) + margin);
+            const int needed = columnNeeds(column);
             if (header->sectionSize(column) < needed)
                 header->resizeSection(column, needed);
             // The last column stretches over what is left; it needs only its own width.
@@ -116,9 +133,62 @@ private:
         return total;
     }
 
+    int columnNeeds(int column) const
+    {
+        const QAbstractItemView *view = m_view;
+        int needed = std::max(m_view->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
+        if (column < m_samples.size()) {
+            const QFontMetrics metrics(m_view->font());
+            const int margin
+                = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
+            int sample = metrics.horizontalAdvance(m_samples.at(column)) + margin;
+            if (column == 0)
+                sample += m_view->iconSize().width() + margin;
+            needed = std::max(needed, sample);
+        }
+        return needed;
+    }
+
+    void makeRoom(int needed)
+    {
+        int missing = needed - m_view->viewport()->width();
+        if (missing <= 0)
+            return;
+        int room = missing;
+        if (const QScreen *screen = m_dialog.screen()) {
+            const int frame = std::max(0, m_dialog.frameGeometry().width() - m_dialog.width());
+            room = std::min(room, screen->availableGeometry().width() - frame - m_dialog.width());
+        }
+        if (room > 0) {
+            m_dialog.resize(m_dialog.width() + room, m_dialog.height());
+            missing = needed - m_view->viewport()->width();
+        }
+        QHeaderView *header = m_view->header();
+        if (missing > 0 && header->count() > 0) {
+            const int cut = std::min(missing, header->sectionSize(0) - columnNeeds(0));
+            if (cut > 0) {
+                header->resizeSection(0, header->sectionSize(0) - cut);
+                missing -= cut;
+            }
+        }
+        if (missing > 0 && m_splitter && m_splitter->count() == 2) {
+            QList<int> sizes = m_splitter->sizes();
+            const int cut = std::min(missing, sizes.at(0) - m_splitter->widget(0)->minimumSizeHint().width());
+            if (cut > 0) {
+                sizes[0] -= cut;
+                sizes[1] += cut;
+                m_splitter->setSizes(sizes);
+            }
+        }
+    }
+
     QFileDialog &m_dialog;
     QTreeView *m_view;
+    QSplitter *m_splitter;
     QStringList m_samples;
+    bool m_shown = false;
+    bool m_opening = true;
+    bool m_fitting = false;
 };
 
 } // namespace
