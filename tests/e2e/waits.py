@@ -6,7 +6,9 @@ import time
 
 
 POLL_INTERVAL = 0.05
-TIMEOUT = 10.0
+# Generous: a wait ends as soon as its condition holds, and the suite shares the machine with the Windows
+# builds and tests of the same run.
+TIMEOUT = 30.0
 
 
 def wait_until(condition, what, timeout=TIMEOUT):
