@@ -139,15 +139,14 @@ class ServicesScene(Scene):
     def let_time_pass(self, condition, what, step=1, timeout=TIMEOUT):
         """Moves a standing clock on a second at a time until `condition()` holds (the program's timers
         run only as the clock moves); returns what the condition returned."""
-        deadline = time.monotonic() + timeout
-        while True:
+        def after_a_step():
             result = condition()
-            if result:
-                return result
-            if time.monotonic() >= deadline:
-                raise AssertionError("gave up after %.1f s waiting for %s" % (timeout, what))
-            self.clock.advance(seconds=step)
-            time.sleep(0.1)
+            if not result:
+                self.clock.advance(seconds=step)
+                time.sleep(0.05)
+            return result
+
+        return wait_until(after_a_step, what, timeout)
 
 
 # ---------------------------------------------------------------------------------------------
