@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,23 @@ protected:
         const QString settings = QString::fromStdString((dir / "settings").string());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+        // Windows keeps them in the registry, which no path moves: there the dialog's state is put aside
+        // while the test runs, so that no run starts from the columns and sidebar an earlier one left.
+        QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+        qt.beginGroup(QStringLiteral("FileDialog"));
+        for (const QString &key : qt.childKeys())
+            m_fileDialogState.insert(key, qt.value(key));
+        qt.endGroup();
+        qt.remove(QStringLiteral("FileDialog"));
+    }
+
+    ~DialogsTest() override
+    {
+        QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+        qt.remove(QStringLiteral("FileDialog"));
+        qt.beginGroup(QStringLiteral("FileDialog"));
+        for (auto entry = m_fileDialogState.cbegin(); entry != m_fileDialogState.cend(); ++entry)
+            qt.setValue(entry.key(), entry.value());
     }
 
     // Runs `check` on the modal window of the given kind once it is open, then closes it.
@@ -42,6 +60,7 @@ protected:
     }
 
     TempDir dir;
+    QVariantMap m_fileDialogState;
     ui::QtDialogsAndOpener dialogs;
     bool m_seen = false;
 };
