@@ -81,10 +81,11 @@ protected:
         return window;
     }
 
-    /// Waits for the window manager (another process) to do what was asked of it.
+    /// Waits for the window manager (another process) to do what was asked of it; on a busy machine that
+    /// can take seconds, and a wait ends as soon as it is done.
     bool waitUntil(const std::function<bool()> &condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             XSync(m_display, False);
             if (condition())
