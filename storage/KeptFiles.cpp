@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace ledora::storage {
 namespace {
@@ -64,13 +65,36 @@ std::optional<DiskVersion::Print> DiskVersion::print(const std::optional<std::st
 {
     if (!content)
         return std::nullopt;
-    // FNV-1a: quick, and for the bytes of one file against those of another, as good as any.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : *content) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    // FNV-1a over eight-byte words in four lanes that do not wait for one another, then over the lanes and
+    // the bytes left: about as quick as reading the bytes, where one multiplication per byte took several
+    // milliseconds for a large file, which a start and every save take a print of. Each step maps its lane
+    // one to one, so contents that differ in one word always differ in that lane; for the bytes of one file
+    // against those of another it is as good as any. The print is never stored.
+    constexpr std::uint64_t offsetBasis = 14695981039346656037ull;
+    constexpr std::uint64_t prime = 1099511628211ull;
+    const std::string_view bytes = *content;
+    std::array<std::uint64_t, 4> lanes { offsetBasis, offsetBasis ^ 1, offsetBasis ^ 2, offsetBasis ^ 3 };
+    constexpr std::size_t block = sizeof(std::uint64_t) * lanes.size();
+    std::size_t at = 0;
+    for (; at + block <= bytes.size(); at += block) {
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + at + lane * sizeof word, sizeof word);
+            lanes[lane] = (lanes[lane] ^ word) * prime;
+        }
     }
-    return Print { content->size(), hash };
+    std::uint64_t hash = offsetBasis;
+    for (const std::uint64_t lane : lanes) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            hash ^= (lane >> shift) & 0xffu;
+            hash *= prime;
+        }
+    }
+    for (; at < bytes.size(); ++at) {
+        hash ^= static_cast<unsigned char>(bytes[at]);
+        hash *= prime;
+    }
+    return Print { bytes.size(), hash };
 }
 
 } // namespace ledora::storage

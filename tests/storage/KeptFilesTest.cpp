@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -159,6 +160,33 @@ TEST_F(KeptFiles, AFileChangedByAnotherProgramIsKeptBeforeTheSaveReplacesIt)
             EXPECT_EQ(*again, work / "lddata.txt.changed.2");
             EXPECT_EQ(test::TempDir::read(*kept), *row.onDisk);
         }
+    }
+}
+
+// The print is taken a word at a time in several lanes: a change of one byte anywhere (in any lane, in the
+// bytes after the last whole block, in a file of any length) and two words that trade places are all told apart.
+TEST(DiskVersionTest, TellsApartEveryChangeOfOneByteAndWordsThatTradePlaces)
+{
+    for (const std::size_t length : { std::size_t { 1 }, std::size_t { 31 }, std::size_t { 32 }, std::size_t { 33 },
+             std::size_t { 100 }, std::size_t { 4096 } }) {
+        std::string content;
+        for (std::size_t i = 0; i < length; ++i)
+            content.push_back(static_cast<char>('a' + i % 23));
+        DiskVersion known;
+        known.note(content);
+        EXPECT_FALSE(known.differs(content));
+        for (std::size_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", byte " << at);
+            std::string changed = content;
+            changed[at] = static_cast<char>(changed[at] ^ 0x01);
+            EXPECT_TRUE(known.differs(changed));
+        }
+        if (length >= 16) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", first two words traded");
+            const std::string traded = content.substr(8, 8) + content.substr(0, 8) + content.substr(16);
+            EXPECT_TRUE(known.differs(traded));
+        }
+        EXPECT_TRUE(known.differs(content + '\0')) << "length " << length;
     }
 }
 
