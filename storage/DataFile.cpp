@@ -71,11 +71,15 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 {
     if (!fileSystem.exists(path))
         return std::nullopt;
+    // The file is compared piece by piece; only a file that changed is read whole, to be kept.
+    const auto changed = known.differsOnDisk(path, fileSystem);
+    if (!changed)
+        throw Failure("Cannot create file " + pathText(path));
+    if (!*changed)
+        return std::nullopt;
     const auto content = fileSystem.readAll(path);
     if (!content)
         throw Failure("Cannot create file " + pathText(path));
-    if (!known.differs(*content))
-        return std::nullopt;
     auto kept = writeFreshFile(path.parent_path() / changedFileName, *content, path, fileSystem);
     known.note(*content);
     return kept;

@@ -37,6 +37,9 @@ public:
     void note(const std::optional<std::string_view> &content);
     // Whether the content differs from what was last noted; false while nothing was noted.
     bool differs(const std::optional<std::string_view> &content) const;
+    // The same for the file's content, read piece by piece rather than held whole; nothing when the file
+    // cannot be read.
+    std::optional<bool> differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const;
 
 private:
     struct Print
@@ -45,6 +48,7 @@ private:
         std::uint64_t hash;
         friend bool operator==(const Print &, const Print &) = default;
     };
+    class Printer;
     static std::optional<Print> print(const std::optional<std::string_view> &content);
 
     bool m_noted = false;

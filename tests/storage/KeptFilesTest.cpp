@@ -9,6 +9,7 @@
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
 #include "support/FakeClock.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 #include "support/TestCollations.h"
 
@@ -187,6 +188,53 @@ TEST(DiskVersionTest, TellsApartEveryChangeOfOneByteAndWordsThatTradePlaces)
             EXPECT_TRUE(known.differs(traded));
         }
         EXPECT_TRUE(known.differs(content + '\0')) << "length " << length;
+    }
+}
+
+// A file compared as it is read, in pieces whose sizes fall anywhere in the print's blocks, is the same file as
+// its bytes noted whole, and a change of one byte in it is seen.
+TEST_F(KeptFiles, AFileReadInPiecesOfAnySizeIsComparedAsItsWholeBytes)
+{
+    class PieceByPiece final : public test::ForwardingFileSystem
+    {
+    public:
+        explicit PieceByPiece(std::size_t pieceSize)
+            : m_pieceSize(pieceSize)
+        { }
+
+        bool readInto(const fs::path &path, Receiver &receiver) override
+        {
+            const auto content = readAll(path);
+            if (!content)
+                return false;
+            receiver.expect(content->size());
+            for (std::size_t at = 0; at < content->size(); at += m_pieceSize)
+                receiver.take(std::string_view(*content).substr(at, m_pieceSize));
+            return true;
+        }
+
+    private:
+        std::size_t m_pieceSize;
+    };
+
+    std::string content;
+    for (int i = 0; i < 1000; ++i) {
+        content += std::to_string(i);
+        content += " Task of the day\r\n";
+    }
+    const fs::path data = dir / "lddata.txt";
+    DiskVersion known;
+    known.note(content);
+    for (const std::size_t pieceSize : { 1, 7, 31, 32, 33, 64, 1000, 100000 }) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize << " bytes");
+        PieceByPiece fileSystem(pieceSize);
+        test::TempDir::write(data, content);
+        EXPECT_EQ(known.differsOnDisk(data, fileSystem), std::optional<bool>(false));
+        std::string changed = content;
+        changed[content.size() / 2] = 'x';
+        test::TempDir::write(data, changed);
+        EXPECT_EQ(known.differsOnDisk(data, fileSystem), std::optional<bool>(true));
+        EXPECT_FALSE(known.differsOnDisk(dir / "missing.txt", fileSystem));
     }
 }
 
