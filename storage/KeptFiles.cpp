@@ -123,6 +123,18 @@ bool DiskVersion::differs(const std::optional<std::string_view> &content) const
     return m_noted && print(content) != m_print;
 }
 
+void DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    Printer printer;
+    m_noted = true;
+    m_print = fileSystem.readInto(path, printer) ? std::optional<Print>(printer.print()) : std::nullopt;
+}
+
+bool DiskVersion::differs(const DiskVersion &other) const
+{
+    return m_noted && other.m_print != m_print;
+}
+
 std::optional<bool> DiskVersion::differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const
 {
     Printer printer;

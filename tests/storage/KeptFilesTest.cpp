@@ -238,6 +238,28 @@ TEST_F(KeptFiles, AFileReadInPiecesOfAnySizeIsComparedAsItsWholeBytes)
     }
 }
 
+// What a start notes of the file as it reads it in pieces is what noting its bytes whole, or that there was no
+// file, would have noted.
+TEST_F(KeptFiles, AFileNotedAsItIsReadIsNotedAsItsBytes)
+{
+    const fs::path data = dir / "lddata.txt";
+    test::TempDir::write(data, "-1\r\n\r\n");
+    DiskVersion onDisk;
+    onDisk.noteOnDisk(data, realFileSystem());
+    EXPECT_FALSE(onDisk.differs(std::optional<std::string_view>("-1\r\n\r\n")));
+    EXPECT_TRUE(onDisk.differs(std::optional<std::string_view>("0\r\n\r\n")));
+    EXPECT_TRUE(onDisk.differs(std::optional<std::string_view>()));
+
+    DiskVersion same;
+    same.note("-1\r\n\r\n");
+    EXPECT_FALSE(same.differs(onDisk));
+    DiskVersion none;
+    none.noteOnDisk(dir / "missing.txt", realFileSystem());
+    EXPECT_FALSE(none.differs(std::optional<std::string_view>()));
+    EXPECT_TRUE(same.differs(none));
+    EXPECT_FALSE(DiskVersion().differs(onDisk)) << "nothing noted yet";
+}
+
 TEST_F(KeptFiles, AFileThatCannotBeReadIsNotReplaced)
 {
     const fs::path data = dir / "lddata.txt";
