@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -108,9 +109,8 @@ QString keptFilesNotice(const std::vector<std::filesystem::path> &files)
     return text;
 }
 
-} // namespace
-
-int main(int, char **argv)
+// The run from the toolkit's start to its end; the return is the exit code.
+int run(char **argv)
 {
     using namespace ledora;
 
@@ -189,4 +189,16 @@ int main(int, char **argv)
     aboutBox.reset();
     mainForm.reset();
     return 0;
+}
+
+} // namespace
+
+int main(int, char **argv)
+{
+    // Once the run has ended (saved, every window destroyed, and the toolkit taken down, which hands a copied
+    // text to the clipboard manager), the libraries' own clean-up at exit frees memory and closes connections
+    // that the end of the process frees and closes as well: it is skipped. Buffered output still goes out.
+    const int code = run(argv);
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -11,10 +11,24 @@ namespace ledora::storage {
 
 std::string dataFileText(const TaskClock &clock)
 {
-    // The task lines, then the index line and the stamp.
+    // The task lines, then the index line and the stamp, each ended by CR LF; the room for all of it is taken
+    // at once, so that the text of a long list is never moved while it grows.
     const TaskList &list = clock.list();
-    std::string text = joinLines(list.lines());
-    text += joinLines({ std::to_string(list.selection()), clock.stamp() });
+    const std::string index = std::to_string(list.selection());
+    const std::string &stamp = clock.stamp();
+    std::size_t size = index.size() + stamp.size() + 4;
+    for (const auto &line : list.lines())
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto &line : list.lines()) {
+        text += line;
+        text += "\r\n";
+    }
+    text += index;
+    text += "\r\n";
+    text += stamp;
+    text += "\r\n";
     return text;
 }
 
@@ -57,11 +71,15 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 {
     if (!fileSystem.exists(path))
         return std::nullopt;
+    // The file is compared piece by piece; only a file that changed is read whole, to be kept.
+    const auto changed = known.differsOnDisk(path, fileSystem);
+    if (!changed)
+        throw Failure("Cannot create file " + pathText(path));
+    if (!*changed)
+        return std::nullopt;
     const auto content = fileSystem.readAll(path);
     if (!content)
         throw Failure("Cannot create file " + pathText(path));
-    if (!known.differs(*content))
-        return std::nullopt;
     auto kept = writeFreshFile(path.parent_path() / changedFileName, *content, path, fileSystem);
     known.note(*content);
     return kept;

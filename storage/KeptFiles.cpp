@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace ledora::storage {
 namespace {
@@ -49,6 +50,68 @@ std::vector<std::filesystem::path> findKeptFiles(
     return kept;
 }
 
+// Takes the print of bytes handed over in pieces of any size: FNV-1a over eight-byte words in four lanes that
+// do not wait for one another, then over the lanes and the bytes left. That is about as quick as reading the
+// bytes, where one multiplication per byte took several milliseconds for a large file, which a start and every
+// save take a print of. Each step maps its lane one to one, so contents that differ in one word always differ
+// in that lane; for the bytes of one file against those of another it is as good as any. It is never stored.
+class DiskVersion::Printer final : public FileSystem::Receiver
+{
+public:
+    void expect(std::uintmax_t) override { }
+
+    void take(std::string_view piece) override
+    {
+        m_size += piece.size();
+        if (m_pendingSize > 0) {
+            const std::size_t taken = std::min(piece.size(), block - m_pendingSize);
+            std::memcpy(m_pending.data() + m_pendingSize, piece.data(), taken);
+            m_pendingSize += taken;
+            piece.remove_prefix(taken);
+            if (m_pendingSize < block)
+                return;
+            mix(m_pending.data());
+            m_pendingSize = 0;
+        }
+        for (; piece.size() >= block; piece.remove_prefix(block))
+            mix(piece.data());
+        std::memcpy(m_pending.data(), piece.data(), piece.size());
+        m_pendingSize = piece.size();
+    }
+
+    Print print() const
+    {
+        std::uint64_t hash = offsetBasis;
+        for (const std::uint64_t lane : m_lanes) {
+            for (int shift = 0; shift < 64; shift += 8)
+                hash = (hash ^ ((lane >> shift) & 0xffu)) * prime;
+        }
+        for (std::size_t at = 0; at < m_pendingSize; ++at)
+            hash = (hash ^ static_cast<unsigned char>(m_pending[at])) * prime;
+        return Print { m_size, hash };
+    }
+
+private:
+    static constexpr std::uint64_t offsetBasis = 14695981039346656037ull;
+    static constexpr std::uint64_t prime = 1099511628211ull;
+    static constexpr std::size_t lanes = 4;
+    static constexpr std::size_t block = sizeof(std::uint64_t) * lanes;
+
+    void mix(const char *bytes)
+    {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + lane * sizeof word, sizeof word);
+            m_lanes[lane] = (m_lanes[lane] ^ word) * prime;
+        }
+    }
+
+    std::array<std::uint64_t, lanes> m_lanes { offsetBasis, offsetBasis ^ 1, offsetBasis ^ 2, offsetBasis ^ 3 };
+    std::array<char, block> m_pending {};
+    std::size_t m_pendingSize = 0;
+    std::size_t m_size = 0;
+};
+
 void DiskVersion::note(const std::optional<std::string_view> &content)
 {
     m_noted = true;
@@ -60,17 +123,33 @@ bool DiskVersion::differs(const std::optional<std::string_view> &content) const
     return m_noted && print(content) != m_print;
 }
 
+void DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    Printer printer;
+    m_noted = true;
+    m_print = fileSystem.readInto(path, printer) ? std::optional<Print>(printer.print()) : std::nullopt;
+}
+
+bool DiskVersion::differs(const DiskVersion &other) const
+{
+    return m_noted && other.m_print != m_print;
+}
+
+std::optional<bool> DiskVersion::differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const
+{
+    Printer printer;
+    if (!fileSystem.readInto(path, printer))
+        return std::nullopt;
+    return m_noted && std::optional<Print>(printer.print()) != m_print;
+}
+
 std::optional<DiskVersion::Print> DiskVersion::print(const std::optional<std::string_view> &content)
 {
     if (!content)
         return std::nullopt;
-    // FNV-1a: quick, and for the bytes of one file against those of another, as good as any.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : *content) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return Print { content->size(), hash };
+    Printer printer;
+    printer.take(*content);
+    return printer.print();
 }
 
 } // namespace ledora::storage

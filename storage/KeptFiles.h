@@ -35,8 +35,15 @@ class DiskVersion final
 public:
     // Nothing: there was no file, or none that could be read.
     void note(const std::optional<std::string_view> &content);
+    // The same for the file's content, read piece by piece rather than held whole: nothing when it cannot be read.
+    void noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem);
     // Whether the content differs from what was last noted; false while nothing was noted.
     bool differs(const std::optional<std::string_view> &content) const;
+    // The same for the file's content, read piece by piece rather than held whole; nothing when the file
+    // cannot be read.
+    std::optional<bool> differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const;
+    // Whether what the other last noted differs from what this last noted; false while this noted nothing.
+    bool differs(const DiskVersion &other) const;
 
 private:
     struct Print
@@ -45,6 +52,7 @@ private:
         std::uint64_t hash;
         friend bool operator==(const Print &, const Print &) = default;
     };
+    class Printer;
     static std::optional<Print> print(const std::optional<std::string_view> &content);
 
     bool m_noted = false;

@@ -263,9 +263,11 @@ void TMainForm::Action10Execute()
     Timer1->stop();
     const auto restart = qScopeGuard([this] { Timer1->start(); });
     // What the file holds before the load reads it: a save finds out by it whether another program has
-    // changed the file since (a change in between is then taken for one, and kept aside).
-    const auto onDisk = m_services.fileSystem.readAll(storage::dataFileName);
-    m_diskVersion.note(onDisk);
+    // changed the file since (a change in between is then taken for one, and kept aside). It is read in pieces
+    // for that, so that a large file is not held whole beside the lines the load makes of it.
+    storage::DiskVersion onDisk;
+    onDisk.noteOnDisk(storage::dataFileName, m_services.fileSystem);
+    m_diskVersion = onDisk;
     try {
         storage::takeDataFileLines(storage::readTextLines(storage::dataFileName, m_services.fileSystem), m_ledger);
     } catch (const Failure &failure) {
@@ -305,12 +307,12 @@ void TMainForm::Action11Execute()
     }
 }
 
-std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const std::optional<std::string> &content)
+std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const storage::DiskVersion &onDisk)
 {
     if (!m_dataFileUnloaded)
         return std::nullopt;
     // The same file failing to load again is already kept.
-    if (m_unreadKept && !m_unreadVersion.differs(content) && m_services.fileSystem.exists(*m_unreadKept)) {
+    if (m_unreadKept && !m_unreadVersion.differs(onDisk) && m_services.fileSystem.exists(*m_unreadKept)) {
         m_dataFileUnloaded = false;
         return m_unreadKept;
     }
@@ -319,7 +321,7 @@ std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const std::
         m_dataFileUnloaded = false;
         if (kept) {
             m_unreadKept = kept;
-            m_unreadVersion.note(content);
+            m_unreadVersion = onDisk;
         }
         return kept;
     } catch (const Failure &) {

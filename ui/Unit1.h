@@ -215,7 +215,7 @@ private:
 
     void openDocument(const QString &name);
     void writeDataFile();
-    std::optional<std::filesystem::path> keepUnloadedDataFile(const std::optional<std::string> &content);
+    std::optional<std::filesystem::path> keepUnloadedDataFile(const storage::DiskVersion &onDisk);
 
     Services m_services;
     TaskClock m_ledger;

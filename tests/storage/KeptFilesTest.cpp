@@ -9,12 +9,14 @@
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
 #include "support/FakeClock.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 #include "support/TestCollations.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -160,6 +162,102 @@ TEST_F(KeptFiles, AFileChangedByAnotherProgramIsKeptBeforeTheSaveReplacesIt)
             EXPECT_EQ(test::TempDir::read(*kept), *row.onDisk);
         }
     }
+}
+
+// The print is taken a word at a time in several lanes: a change of one byte anywhere (in any lane, in the
+// bytes after the last whole block, in a file of any length) and two words that trade places are all told apart.
+TEST(DiskVersionTest, TellsApartEveryChangeOfOneByteAndWordsThatTradePlaces)
+{
+    for (const std::size_t length : { std::size_t { 1 }, std::size_t { 31 }, std::size_t { 32 }, std::size_t { 33 },
+             std::size_t { 100 }, std::size_t { 4096 } }) {
+        std::string content;
+        for (std::size_t i = 0; i < length; ++i)
+            content.push_back(static_cast<char>('a' + i % 23));
+        DiskVersion known;
+        known.note(content);
+        EXPECT_FALSE(known.differs(content));
+        for (std::size_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", byte " << at);
+            std::string changed = content;
+            changed[at] = static_cast<char>(changed[at] ^ 0x01);
+            EXPECT_TRUE(known.differs(changed));
+        }
+        if (length >= 16) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", first two words traded");
+            const std::string traded = content.substr(8, 8) + content.substr(0, 8) + content.substr(16);
+            EXPECT_TRUE(known.differs(traded));
+        }
+        EXPECT_TRUE(known.differs(content + '\0')) << "length " << length;
+    }
+}
+
+// A file compared as it is read, in pieces whose sizes fall anywhere in the print's blocks, is the same file as
+// its bytes noted whole, and a change of one byte in it is seen.
+TEST_F(KeptFiles, AFileReadInPiecesOfAnySizeIsComparedAsItsWholeBytes)
+{
+    class PieceByPiece final : public test::ForwardingFileSystem
+    {
+    public:
+        explicit PieceByPiece(std::size_t pieceSize)
+            : m_pieceSize(pieceSize)
+        { }
+
+        bool readInto(const fs::path &path, Receiver &receiver) override
+        {
+            const auto content = readAll(path);
+            if (!content)
+                return false;
+            receiver.expect(content->size());
+            for (std::size_t at = 0; at < content->size(); at += m_pieceSize)
+                receiver.take(std::string_view(*content).substr(at, m_pieceSize));
+            return true;
+        }
+
+    private:
+        std::size_t m_pieceSize;
+    };
+
+    std::string content;
+    for (int i = 0; i < 1000; ++i) {
+        content += std::to_string(i);
+        content += " Task of the day\r\n";
+    }
+    const fs::path data = dir / "lddata.txt";
+    DiskVersion known;
+    known.note(content);
+    for (const std::size_t pieceSize : { 1, 7, 31, 32, 33, 64, 1000, 100000 }) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize << " bytes");
+        PieceByPiece fileSystem(pieceSize);
+        test::TempDir::write(data, content);
+        EXPECT_EQ(known.differsOnDisk(data, fileSystem), std::optional<bool>(false));
+        std::string changed = content;
+        changed[content.size() / 2] = 'x';
+        test::TempDir::write(data, changed);
+        EXPECT_EQ(known.differsOnDisk(data, fileSystem), std::optional<bool>(true));
+        EXPECT_FALSE(known.differsOnDisk(dir / "missing.txt", fileSystem));
+    }
+}
+
+// What a start notes of the file as it reads it in pieces is what noting its bytes whole, or that there was no
+// file, would have noted.
+TEST_F(KeptFiles, AFileNotedAsItIsReadIsNotedAsItsBytes)
+{
+    const fs::path data = dir / "lddata.txt";
+    test::TempDir::write(data, "-1\r\n\r\n");
+    DiskVersion onDisk;
+    onDisk.noteOnDisk(data, realFileSystem());
+    EXPECT_FALSE(onDisk.differs(std::optional<std::string_view>("-1\r\n\r\n")));
+    EXPECT_TRUE(onDisk.differs(std::optional<std::string_view>("0\r\n\r\n")));
+    EXPECT_TRUE(onDisk.differs(std::optional<std::string_view>()));
+
+    DiskVersion same;
+    same.note("-1\r\n\r\n");
+    EXPECT_FALSE(same.differs(onDisk));
+    DiskVersion none;
+    none.noteOnDisk(dir / "missing.txt", realFileSystem());
+    EXPECT_FALSE(none.differs(std::optional<std::string_view>()));
+    EXPECT_TRUE(same.differs(none));
+    EXPECT_FALSE(DiskVersion().differs(onDisk)) << "nothing noted yet";
 }
 
 TEST_F(KeptFiles, AFileThatCannotBeReadIsNotReplaced)
