@@ -104,8 +104,16 @@ class PastedAndHandWrittenTest(DesktopTestCase):
             program, window = scene.start_to_main_window()
             main = MainWindow(scene, window)
             wait_until(lambda: main.window().outer_position != (0, 0), "the main window to be placed")
-            self.desktop.xdotool("windowmove", main.id, 0, 0)
-            wait_until(lambda: main.window().outer_position[0] < 50, "the main window to move to the left edge")
+
+            # A move asked for while the window manager still places the window can be undone by it: the move
+            # is asked for again until the window stands at the left edge.
+            def at_the_left_edge():
+                if main.window().outer_position[0] < 50:
+                    return True
+                self.desktop.xdotool("windowmove", main.id, 0, 0)
+                return False
+
+            wait_until(at_the_left_edge, "the main window to move to the left edge")
             main.press("ctrl+n")
             box = self.desktop.wait_for_window(INFORMATION)
             width, height = wait_until(lambda: self.desktop.window(box.id).outer_size, "the box's frame")
