@@ -27,18 +27,10 @@ std::string task(const char *number, const char *description, const char *minute
 class CommandBarTest : public MainFormTest
 {
 protected:
-    void start(const std::string &file)
-    {
-        writeDataFile(file);
-        create().show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
     void startWithThreeTasks(int active)
     {
-        start(task("1", "first", "20") + "\r\n" + task("2", "second", "0") + "\r\n" + task("3", "third", "5") + "\r\n"
-            + std::to_string(active) + "\r\n" + (active >= 0 ? "12/20/26 14:05:09" : "") + "\r\n");
+        startActive(task("1", "first", "20") + "\r\n" + task("2", "second", "0") + "\r\n" + task("3", "third", "5")
+            + "\r\n" + std::to_string(active) + "\r\n" + (active >= 0 ? "12/20/26 14:05:09" : "") + "\r\n");
     }
 
     QWidget *openPanel() const

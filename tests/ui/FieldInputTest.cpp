@@ -22,14 +22,6 @@ std::string task(const char *number, const char *description)
 class FieldInputTest : public MainFormTest
 {
 protected:
-    void start(const std::string &file)
-    {
-        writeDataFile(file);
-        create().show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
     std::unique_ptr<ui::TOptionsBox> openOptions()
     {
         auto options = std::make_unique<ui::TOptionsBox>(dialogs, fileSystem);
@@ -65,7 +57,7 @@ class PasteIntoAField : public FieldInputTest, public testing::WithParamInterfac
 
 TEST_P(PasteIntoAField, KeepsTheFirstLineAndTurnsOtherControlsIntoBlanks)
 {
-    start(task("1", "first") + "\r\n0\r\n12/20/26 14:05:09\r\n");
+    startActive(task("1", "first") + "\r\n0\r\n12/20/26 14:05:09\r\n");
     auto options = openOptions();
     QLineEdit *field = GetParam().field(*form, *options);
     field->clear();
@@ -114,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, PasteIntoAField,
 
 TEST_F(FieldInputTest, APasteInsideATextKeepsWhatStandsAroundIt)
 {
-    start("-1\r\n\r\n");
+    startActive("-1\r\n\r\n");
     form->Action1Execute();
     QTest::keyClicks(form->editAddDesc, "ab");
     form->editAddDesc->setCursorPosition(1);
@@ -134,7 +126,7 @@ TEST_F(FieldInputTest, APasteInsideATextKeepsWhatStandsAroundIt)
 // The save would otherwise write the task in two lines, and the next load read two tasks.
 TEST_F(FieldInputTest, APastedLineBreakNeverSplitsTheTaskInTheDataFile)
 {
-    start(task("1", "first") + "\r\n0\r\n12/20/26 14:05:09\r\n");
+    startActive(task("1", "first") + "\r\n0\r\n12/20/26 14:05:09\r\n");
     form->Action1Execute();
     paste(form->editAddTask, "2");
     paste(form->editAddDesc, "Filing\r\nSecond");
@@ -149,7 +141,7 @@ TEST_F(FieldInputTest, APastedLineBreakNeverSplitsTheTaskInTheDataFile)
 
 TEST_F(FieldInputTest, OnlyTypedLettersTurnToCapitalsNotWhatTheProgramPutsIn)
 {
-    start(task("ab", "lower case") + "\r\n0\r\n12/20/26 14:05:09\r\n");
+    startActive(task("ab", "lower case") + "\r\n0\r\n12/20/26 14:05:09\r\n");
     QTest::keyClick(form->ListBox1, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(form->editRenameTask->text(), "ab");
     QTest::keyClick(form->editRenameTask, Qt::Key_Return);

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,15 @@ protected:
         form = std::make_unique<ui::TMainForm>(ui::TMainForm::Services {
             clock, settings, collation, dialogs, fileSystem, { std::filesystem::path(), dir / "home" } });
         return *form;
+    }
+
+    // Starts the window on the given data file, shown and active, so that keys reach its controls.
+    void startActive(const std::string &file)
+    {
+        writeDataFile(file);
+        create().show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     // Ends the window as the shutdown does: hidden, then destroyed, which saves.
