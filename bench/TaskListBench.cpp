@@ -102,7 +102,7 @@ void OrderCheck(benchmark::State &state)
     std::vector<std::size_t> order;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::string> lines = fixture.ledger.list().lines();
+        TextLines lines = fixture.ledger.list().lines();
         state.ResumeTiming();
         fixture.collation.sortStably(lines, order);
         benchmark::DoNotOptimize(order.data());
@@ -144,7 +144,7 @@ void LoadUnsorted(benchmark::State &state)
 void MinutesLoopFloor(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
-    const std::vector<std::string> &lines = fixture.ledger.list().lines();
+    const std::vector<std::string> lines = fixture.ledger.list().lines().toStrings();
     for (auto _ : state) {
         long minutes = 0;
         double hours = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TextLines.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,12 +22,7 @@ public:
     // for each new position, the position the line had before, and stays empty when the lines
     // were in order already (one comparison per line tells). A collation that can build sort
     // keys overrides this to compare each line's key instead of converting it every time.
-    virtual void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const;
-
-protected:
-    // The last step of every stable sort: puts the lines in the order found, where `order` holds for each new
-    // position the position the line had before.
-    static void reorder(std::vector<std::string> &lines, const std::vector<std::size_t> &order);
+    virtual void sortStably(TextLines &lines, std::vector<std::size_t> &order) const;
 };
 
 } // namespace ledora

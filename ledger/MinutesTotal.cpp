@@ -81,7 +81,7 @@ void MinutesTotal::replaced(std::size_t index, std::string_view before, std::str
         m_readablePrefix = index;
 }
 
-void MinutesTotal::countAll(const std::vector<std::string> &lines)
+void MinutesTotal::countAll(const TextLines &lines)
 {
     m_smallSum = 0;
     m_large = 0;
@@ -96,10 +96,10 @@ void MinutesTotal::countAll(const std::vector<std::string> &lines)
     m_counted = true;
 }
 
-std::int64_t MinutesTotal::sumLineByLine(const std::vector<std::string> &lines)
+std::int64_t MinutesTotal::sumLineByLine(const TextLines &lines)
 {
     std::int64_t sum = 0;
-    for (const std::string &line : lines) {
+    for (const std::string_view line : lines) {
         const AccruedMinutes minutes = readAccruedMinutes(line);
         if (!minutes.value)
             throw invalidInteger(minutes.text);
@@ -109,7 +109,7 @@ std::int64_t MinutesTotal::sumLineByLine(const std::vector<std::string> &lines)
     return sum;
 }
 
-std::int64_t MinutesTotal::sum(const std::vector<std::string> &lines)
+std::int64_t MinutesTotal::sum(const TextLines &lines)
 {
     if (!m_counted)
         countAll(lines);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TextLines.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,7 +41,7 @@ public:
     void replaced(std::size_t index, std::string_view before, std::string_view after);
 
     // The sum over `lines`, which must be the lines this total was told of.
-    std::int64_t sum(const std::vector<std::string> &lines);
+    std::int64_t sum(const TextLines &lines);
 
 private:
     enum class Kind { Small, Large, Unreadable };
@@ -50,8 +52,8 @@ private:
     };
     static Reading read(std::string_view line);
     void count(const Reading &reading, int sign);
-    void countAll(const std::vector<std::string> &lines);
-    static std::int64_t sumLineByLine(const std::vector<std::string> &lines);
+    void countAll(const TextLines &lines);
+    static std::int64_t sumLineByLine(const TextLines &lines);
 
     bool m_counted = false;
     std::int64_t m_smallSum = 0;

@@ -19,7 +19,7 @@ void TaskList::checkIndex(std::int64_t index) const
         throw indexOutOfBounds(index);
 }
 
-const std::string &TaskList::item(std::int64_t index) const
+std::string_view TaskList::item(std::int64_t index) const
 {
     checkIndex(index);
     return m_lines[static_cast<std::size_t>(index)];
@@ -40,13 +40,13 @@ std::int64_t TaskList::GetAccrued(std::int64_t index) const
 
 std::size_t TaskList::add(std::string line)
 {
-    const auto place = std::upper_bound(m_lines.begin(), m_lines.end(), line,
-        [&](const std::string &a, const std::string &b) { return m_collation.compare(a, b) < 0; });
+    const auto place = std::upper_bound(m_lines.begin(), m_lines.end(), std::string_view(line),
+        [&](std::string_view a, std::string_view b) { return m_collation.compare(a, b) < 0; });
     const auto index = static_cast<std::size_t>(place - m_lines.begin());
     if (m_observer)
         m_observer->aboutToInsert(index);
     m_total.added(index, line);
-    m_lines.insert(place, std::move(line));
+    m_lines.insert(index, line);
     if (m_selection >= 0 && static_cast<std::size_t>(m_selection) >= index)
         ++m_selection;
     if (m_observer)
@@ -59,7 +59,7 @@ void TaskList::replace(std::int64_t index, std::string line)
     checkIndex(index);
     const auto at = static_cast<std::size_t>(index);
     m_total.replaced(at, m_lines[at], line);
-    m_lines[at] = std::move(line);
+    m_lines.replace(at, line);
     const bool afterPrevious = at == 0 || m_collation.compare(m_lines[at - 1], m_lines[at]) <= 0;
     const bool beforeNext = at + 1 == m_lines.size() || m_collation.compare(m_lines[at], m_lines[at + 1]) <= 0;
     if (!afterPrevious || !beforeNext)
@@ -74,7 +74,7 @@ void TaskList::remove(std::int64_t index)
     if (m_observer)
         m_observer->aboutToRemove(static_cast<std::size_t>(index));
     m_total.removed(static_cast<std::size_t>(index), m_lines[static_cast<std::size_t>(index)]);
-    m_lines.erase(m_lines.begin() + index);
+    m_lines.erase(static_cast<std::size_t>(index));
     const bool selectionChanged = m_selection == index;
     if (m_selection == index)
         m_selection = -1;
@@ -95,12 +95,12 @@ void TaskList::select(std::int64_t index)
         m_observer->selectionChanged();
 }
 
-void TaskList::replaceAll(std::vector<std::string> lines, std::int64_t selected)
+void TaskList::replaceAll(TextLines lines, std::int64_t selected)
 {
     takeSorted(std::move(lines), selected, false);
 }
 
-void TaskList::takeSorted(std::vector<std::string> lines, std::int64_t selected, bool reordering)
+void TaskList::takeSorted(TextLines lines, std::int64_t selected, bool reordering)
 {
     std::vector<std::size_t> order;
     m_collation.sortStably(lines, order);

@@ -3,6 +3,7 @@
 
 #include "Collation.h"
 #include "MinutesTotal.h"
+#include "TextLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,13 +38,14 @@ class TaskList final
 public:
     explicit TaskList(const Collation &collation);
 
-    const std::vector<std::string> &lines() const { return m_lines; }
+    const TextLines &lines() const { return m_lines; }
     std::size_t count() const { return m_lines.size(); }
     int selection() const { return m_selection; }
     bool hasSelection() const { return m_selection >= 0; }
 
-    // The raw item; an index outside the list fails with "List index out of bounds (%d)".
-    const std::string &item(std::int64_t index) const;
+    // The raw item, valid until the list next changes; an index outside the list fails with
+    // "List index out of bounds (%d)".
+    std::string_view item(std::int64_t index) const;
 
     // The line at the index filled with blanks to 71 characters.
     std::string GetListItem(std::int64_t index) const;
@@ -60,7 +62,7 @@ public:
 
     // Replaces all lines in one sorted step; `selected` is an index into the given lines,
     // and that line stays selected at its sorted place (outside them: none selected).
-    void replaceAll(std::vector<std::string> lines, std::int64_t selected);
+    void replaceAll(TextLines lines, std::int64_t selected);
 
     // A replacement may leave a line out of order until the list is sorted anew; sorting
     // keeps the selected line selected.
@@ -71,10 +73,10 @@ public:
 
 private:
     void checkIndex(std::int64_t index) const;
-    void takeSorted(std::vector<std::string> lines, std::int64_t selected, bool reordering);
+    void takeSorted(TextLines lines, std::int64_t selected, bool reordering);
 
     const Collation &m_collation;
-    std::vector<std::string> m_lines;
+    TextLines m_lines;
     int m_selection = -1;
     bool m_mayBeOutOfOrder = false;
     mutable MinutesTotal m_total;

@@ -17,11 +17,11 @@ std::string dataFileText(const TaskClock &clock)
     const std::string index = std::to_string(list.selection());
     const std::string &stamp = clock.stamp();
     std::size_t size = index.size() + stamp.size() + 4;
-    for (const auto &line : list.lines())
+    for (const std::string_view line : list.lines())
         size += line.size() + 2;
     std::string text;
     text.reserve(size);
-    for (const auto &line : list.lines()) {
+    for (const std::string_view line : list.lines()) {
         text += line;
         text += "\r\n";
     }
@@ -32,11 +32,11 @@ std::string dataFileText(const TaskClock &clock)
     return text;
 }
 
-void takeDataFileLines(std::vector<std::string> lines, TaskClock &clock)
+void takeDataFileLines(TextLines lines, TaskClock &clock)
 {
     if (lines.empty())
         throw indexOutOfBounds(-1);
-    clock.setStamp(std::move(lines.back()));
+    clock.setStamp(std::string(lines.back()));
     lines.pop_back();
 
     if (lines.empty())

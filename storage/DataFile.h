@@ -27,7 +27,7 @@ std::string dataFileText(const TaskClock &clock);
 // "List index out of bounds (-1)" for a file of fewer than two lines (after taking the stamp
 // when there is one), "'%s' is not a valid integer value" for an index line that is not one;
 // whatever was taken before the failure stays taken.
-void takeDataFileLines(std::vector<std::string> lines, TaskClock &clock);
+void takeDataFileLines(TextLines lines, TaskClock &clock);
 
 void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem);
 

@@ -12,7 +12,7 @@ std::optional<ExportCharacters> readOptionsFile(const std::filesystem::path &pat
     const auto content = fileSystem.readAll(path);
     if (!content)
         return std::nullopt;
-    const std::vector<std::string> lines = splitLines(*content);
+    const TextLines lines = splitLines(*content);
     if (lines.size() < 3)
         return std::nullopt;
     return ExportCharacters { std::string(trimmed(lines[0])), std::string(trimmed(lines[1])),

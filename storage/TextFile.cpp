@@ -15,10 +15,6 @@ namespace {
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t markDecided = byteOrderMark.size();
 
-// A line this long is rarely the only one in its piece: it is given the room of the rest of the file at once
-// rather than grown step by step, so that a single huge line costs no more than its own size.
-constexpr std::size_t longLine = 64 * 1024;
-
 // Bytes per line of a data file of task lines, for the room the lines are given before they are read.
 constexpr std::uintmax_t taskLineBytes = taskLineWidth + 2;
 
@@ -44,10 +40,12 @@ std::size_t nextControlCharacter(std::string_view text, std::size_t at)
 
 void LineSplitter::expect(std::uintmax_t size)
 {
-    m_expected = size;
-    // Only a hint: a file of shorter lines grows the room as usual, and room never used is handed back.
+    // Only a hint: a file of shorter lines grows the room as usual, and room never used is handed back. The
+    // text's room is the file's size, so that a single huge line is never moved while it grows.
     constexpr std::uintmax_t mostLinesReserved = std::uintmax_t { 1 } << 22;
-    m_lines.reserve(static_cast<std::size_t>(std::min(size / taskLineBytes + 2, mostLinesReserved)));
+    const auto lines = static_cast<std::size_t>(std::min(size / taskLineBytes + 2, mostLinesReserved));
+    if (size < std::string().max_size())
+        m_lines.reserve(lines, static_cast<std::size_t>(size));
 }
 
 void LineSplitter::take(std::string_view piece)
@@ -63,23 +61,17 @@ void LineSplitter::take(std::string_view piece)
             break;
         }
         piece.remove_prefix(1);
-        if (++m_markMatched == markDecided) {
-            m_taken = markDecided;
-            m_lineStart = m_taken;
-        }
+        ++m_markMatched;
     }
     split(piece);
 }
 
-void LineSplitter::endLine(std::string_view rest)
+void LineSplitter::addText(std::string_view text)
 {
-    if (m_partial.empty()) {
-        m_lines.emplace_back(rest);
-        return;
-    }
-    m_partial.append(rest);
-    m_lines.push_back(std::move(m_partial));
-    m_partial.clear();
+    if (m_open)
+        m_lines.appendToBack(text);
+    else
+        m_lines.push_back(text);
 }
 
 void LineSplitter::split(std::string_view piece)
@@ -102,7 +94,8 @@ void LineSplitter::split(std::string_view piece)
             m_ended = true;
             break;
         }
-        endLine(piece.substr(start, at - start));
+        addText(piece.substr(start, at - start));
+        m_open = false;
         if (c == '\r') {
             if (at + 1 == piece.size())
                 m_afterCr = true;
@@ -110,20 +103,16 @@ void LineSplitter::split(std::string_view piece)
                 ++at;
         }
         start = at + 1;
-        m_lineStart = m_taken + start;
     }
+    // A last line without a line end counts when it holds text.
     const std::string_view rest = piece.substr(start, at - start);
     if (!rest.empty()) {
-        const std::size_t length = m_partial.size() + rest.size();
-        if (length >= longLine && length > m_partial.capacity() && m_expected > m_lineStart
-            && m_expected - m_lineStart < m_partial.max_size())
-            m_partial.reserve(std::max(length, static_cast<std::size_t>(m_expected - m_lineStart)));
-        m_partial.append(rest);
+        addText(rest);
+        m_open = true;
     }
-    m_taken += piece.size();
 }
 
-std::vector<std::string> LineSplitter::finish()
+TextLines LineSplitter::finish()
 {
     if (m_markMatched < markDecided) {
         // A text shorter than the mark, made of its first bytes.
@@ -131,15 +120,13 @@ std::vector<std::string> LineSplitter::finish()
         m_markMatched = markDecided;
         split(text);
     }
-    if (!m_partial.empty())
-        endLine({});
+    m_open = false;
     // Room given for lines that did not come (a file of few long lines) is handed back.
-    if (m_lines.capacity() > 2 * m_lines.size() + 16)
-        m_lines.shrink_to_fit();
+    m_lines.shrinkToFit();
     return std::move(m_lines);
 }
 
-std::vector<std::string> splitLines(std::string_view text)
+TextLines splitLines(std::string_view text)
 {
     LineSplitter splitter;
     splitter.expect(text.size());
@@ -161,7 +148,7 @@ std::string joinLines(const std::vector<std::string> &lines)
     return text;
 }
 
-std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSystem &fileSystem)
+TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem)
 {
     LineSplitter splitter;
     if (!fileSystem.readInto(path, splitter))

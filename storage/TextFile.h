@@ -3,6 +3,8 @@
 
 #include "FileSystem.h"
 
+#include "ledger/TextLines.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,35 +17,33 @@ namespace ledora::storage {
 // CR or a lone LF; a last line without a line end counts. A UTF-8 byte-order mark at the start
 // of the text (as editors on Windows write one) is not part of the first line.
 
-std::vector<std::string> splitLines(std::string_view text);
+TextLines splitLines(std::string_view text);
 
 // Splits a text into lines as its pieces arrive, by the rules above: each line is copied once, straight
-// from the piece that holds it, and no copy of the whole text is made.
+// from the piece that holds it into the lines' one block of text, and no copy of the whole text is made.
 class LineSplitter final : public FileSystem::Receiver
 {
 public:
     void expect(std::uintmax_t size) override;
     void take(std::string_view piece) override;
     // The lines, once every piece has been taken.
-    std::vector<std::string> finish();
+    TextLines finish();
 
 private:
     void split(std::string_view piece);
-    void endLine(std::string_view rest);
+    // Text of a line: it starts a line, or goes on with the one that the last piece left open.
+    void addText(std::string_view text);
 
-    std::vector<std::string> m_lines;
-    std::string m_partial; // the start of a line that a later piece ends
-    std::uintmax_t m_expected = 0;
-    std::uintmax_t m_taken = 0; // bytes taken before the piece being split
-    std::uintmax_t m_lineStart = 0; // where the line being gathered began
+    TextLines m_lines;
     std::size_t m_markMatched = 0; // bytes of a byte-order mark seen at the start; 3 once decided
+    bool m_open = false; // the last line goes on in the next piece
     bool m_afterCr = false; // the last piece ended in CR: an LF first in the next belongs to it
     bool m_ended = false; // a byte of value 0 was met
 };
 std::string joinLines(const std::vector<std::string> &lines);
 
 // Fails with "Cannot open file %s" (the path as given) when the file cannot be read.
-std::vector<std::string> readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
+TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
 
 // Writes the text whole to a new file beside the target, flushed to the disk, and then puts it
 // in place of the target, so a failure at any step leaves the previous file whole. A symbolic link

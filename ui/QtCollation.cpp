@@ -39,7 +39,7 @@ void convertInto(QString &text, std::string_view line)
 
 } // namespace
 
-void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const
+void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) const
 {
     order.clear();
     // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
@@ -68,7 +68,7 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
     // keys of the same line may differ: there the lines, converted once, are compared by the collator itself.
     std::vector<QString> texts;
     texts.reserve(lines.size());
-    for (const auto &line : lines)
+    for (const std::string_view line : lines)
         texts.push_back(fromLocal8Bit(line));
     std::stable_sort(order.begin(), order.end(),
         [&](std::size_t a, std::size_t b) { return m_collator.compare(texts[a], texts[b]) < 0; });
@@ -76,12 +76,12 @@ void QtCollation::sortStably(std::vector<std::string> &lines, std::vector<std::s
     // One sort key per line instead of collating both lines at every comparison.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(lines.size());
-    for (const auto &line : lines)
+    for (const std::string_view line : lines)
         keys.push_back(m_collator.sortKey(fromLocal8Bit(line)));
     std::stable_sort(
         order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
 #endif
-    reorder(lines, order);
+    lines.reorder(order);
 }
 
 } // namespace ledora::ui

@@ -14,7 +14,7 @@ public:
     explicit QtCollation(const QLocale &locale);
 
     int compare(std::string_view a, std::string_view b) const override;
-    void sortStably(std::vector<std::string> &lines, std::vector<std::size_t> &order) const override;
+    void sortStably(TextLines &lines, std::vector<std::size_t> &order) const override;
 
 private:
     QCollator m_collator;

@@ -28,7 +28,7 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    const std::string &line = m_list.lines()[static_cast<std::size_t>(index.row())];
+    const std::string_view line = m_list.lines()[static_cast<std::size_t>(index.row())];
     // A line far longer than any task line (a damaged file) shows its start only: laying out megabytes of
     // text in one row would hold up the window for seconds and take many times the line's size.
     if (line.size() > shownCharacters)

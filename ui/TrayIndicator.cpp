@@ -38,7 +38,7 @@ QString menuText(const QString &text)
 }
 
 // The number and the description of a task line, trimmed, as the menu and the tooltip name it.
-QString taskName(const std::string &line)
+QString taskName(std::string_view line)
 {
     return fromLocal8Bit(GetTaskNum(line)).trimmed() + QLatin1Char(' ') + fromLocal8Bit(GetTaskName(line)).trimmed();
 }
@@ -224,7 +224,7 @@ QString TrayIndicator::toolTipText() const
     const TaskList &list = m_form.ledger().list();
     if (!list.hasSelection())
         return tr("No Active Task");
-    const std::string line = list.item(list.selection());
+    const std::string line(list.item(list.selection()));
     return tr("%1: %2 minutes\nTotal: %3 minutes, %4 hours")
         .arg(taskName(line), fromLocal8Bit(GetMinutes(line)), m_form.StatusBar1->panel(4)->text(),
             m_form.StatusBar1->panel(5)->text());

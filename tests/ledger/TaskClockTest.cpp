@@ -222,7 +222,7 @@ TEST_F(TaskClockTest, AnUnreadableStampFailsAndLeavesLineAndStamp)
     addTasks({ { "1", "5" } });
     ledger.list().select(0);
     ledger.setStamp("yesterday noon");
-    const std::string line = ledger.list().item(0);
+    const std::string line(ledger.list().item(0));
     try {
         ledger.UpdateTaskTime();
         FAIL();
@@ -253,7 +253,7 @@ TEST_F(TaskClockTest, MinutesTooLargeToCountInSecondsFailInsteadOfWrapping)
     addTasks({ { "1", "9223372036854775807" } });
     ledger.list().select(0);
     ledger.stampNow();
-    const std::string line = ledger.list().item(0);
+    const std::string line(ledger.list().item(0));
     EXPECT_THROW(ledger.UpdateTaskTime(), Failure);
     EXPECT_EQ(ledger.list().item(0), line);
 }

@@ -150,7 +150,7 @@ TEST_F(TaskCommandsTest, AdjustWithoutActiveTaskChangesNothing)
 TEST_F(TaskCommandsTest, ARelativeAdjustmentOfAnUnreadableLineFailsAndChangesNothing)
 {
     load({ { "1", "12a" } }, 0);
-    const std::string line = ledger.list().item(0);
+    const std::string line(ledger.list().item(0));
     EXPECT_THROW(adjustTask(ledger, "+5"), Failure);
     EXPECT_EQ(ledger.list().item(0), line);
     EXPECT_EQ(adjustTask(ledger, "5"), CommandOutcome::Done) << "an absolute one repairs it";

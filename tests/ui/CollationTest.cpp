@@ -40,12 +40,12 @@ TEST_P(CollationOrder, SortsStablyAndLeavesAnOrderedListAsItIs)
         [&](std::size_t a, std::size_t b) { return collation.compare(given[a], given[b]) < 0; });
     const bool inOrder = std::is_sorted(expectedOrder.begin(), expectedOrder.end());
 
-    std::vector<std::string> lines = given;
+    TextLines lines = given;
     std::vector<std::size_t> order { 99 };
     collation.sortStably(lines, order);
     if (inOrder) {
         EXPECT_TRUE(order.empty());
-        EXPECT_EQ(lines, given);
+        EXPECT_EQ(lines.toStrings(), given);
         return;
     }
     EXPECT_EQ(order, expectedOrder);

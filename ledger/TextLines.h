@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ledora {
+
+// A sequence of text lines kept in one block of characters, each line a span of it, so that a list of a
+// hundred thousand lines costs little more than its text and is loaded, sorted and freed without a heap
+// block per line.
+//
+// A line that is replaced or removed leaves its old text behind until the block is next full; the block is
+// then made again with the live lines only, in their order, and room for half as much again. A view handed
+// out stays valid until the next change of the lines.
+class TextLines final
+{
+public:
+    using value_type = std::string_view;
+
+    TextLines() = default;
+    TextLines(std::initializer_list<std::string_view> lines);
+    TextLines(const std::vector<std::string> &lines); // NOLINT(google-explicit-constructor): lists built line by line
+
+    std::size_t size() const { return m_spans.size(); }
+    bool empty() const { return m_spans.empty(); }
+    std::string_view operator[](std::size_t index) const
+    {
+        const Span &span = m_spans[index];
+        return { m_text.data() + span.offset, span.size };
+    }
+    std::string_view back() const { return (*this)[size() - 1]; }
+
+    // Room for this many lines of this many bytes in all, taken at once.
+    void reserve(std::size_t lines, std::size_t bytes);
+    // Room of which more than half is not used is handed back.
+    void shrinkToFit();
+
+    void push_back(std::string_view line);
+    // More text at the end of the last line.
+    void appendToBack(std::string_view more);
+    void pop_back();
+    void insert(std::size_t index, std::string_view line);
+    void replace(std::size_t index, std::string_view line);
+    void erase(std::size_t index);
+    // Puts the lines in the order given, where `order` holds for each new position the position the line had
+    // before; only the spans move, not the text.
+    void reorder(const std::vector<std::size_t> &order);
+
+    std::vector<std::string> toStrings() const;
+    friend bool operator==(const TextLines &a, const TextLines &b);
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const TextLines *lines, std::size_t index)
+            : m_lines(lines)
+            , m_index(index)
+        { }
+        std::string_view operator*() const { return (*m_lines)[m_index]; }
+        std::string_view operator[](difference_type offset) const { return *(*this + offset); }
+        const_iterator &operator++() { return *this += 1; }
+        const_iterator operator++(int) { return std::exchange(*this, *this + 1); }
+        const_iterator &operator--() { return *this -= 1; }
+        const_iterator operator--(int) { return std::exchange(*this, *this - 1); }
+        const_iterator &operator+=(difference_type offset)
+        {
+            m_index = static_cast<std::size_t>(static_cast<difference_type>(m_index) + offset);
+            return *this;
+        }
+        const_iterator &operator-=(difference_type offset) { return *this += -offset; }
+        friend const_iterator operator+(const_iterator at, difference_type offset) { return at += offset; }
+        friend const_iterator operator+(difference_type offset, const_iterator at) { return at += offset; }
+        friend const_iterator operator-(const_iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const const_iterator &a, const const_iterator &b)
+        {
+            return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index);
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_index == b.m_index; }
+        friend bool operator<(const const_iterator &a, const const_iterator &b) { return a.m_index < b.m_index; }
+        friend bool operator>(const const_iterator &a, const const_iterator &b) { return b < a; }
+        friend bool operator<=(const const_iterator &a, const const_iterator &b) { return !(b < a); }
+        friend bool operator>=(const const_iterator &a, const const_iterator &b) { return !(a < b); }
+
+    private:
+        const TextLines *m_lines = nullptr;
+        std::size_t m_index = 0;
+    };
+    const_iterator begin() const { return { this, 0 }; }
+    const_iterator end() const { return { this, size() }; }
+
+private:
+    struct Span
+    {
+        std::size_t offset;
+        std::size_t size;
+    };
+    // A span at the end of the block holding a copy of the line, which may be a view into the block itself.
+    Span store(std::string_view line);
+    // Makes the block anew: the live lines in their order, then the appended text (which may be a view into
+    // the old block), and room for half as much again. Returns the span of the appended text.
+    Span compact(std::string_view appended);
+
+    std::string m_text;
+    std::vector<Span> m_spans;
+    std::size_t m_liveBytes = 0;
+};
+
+} // namespace ledora

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lines share one block of text that is made anew as it fills; these tests hold them to a plain vector of
+// strings under the same changes, lines that view the block itself among them.
+#include "ledger/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+namespace ledora {
+namespace {
+
+std::string randomLine(std::mt19937 &random)
+{
+    static constexpr std::string_view letters = "abcXYZ 019\xC3\xA9";
+    std::string line(std::uniform_int_distribution<std::size_t>(0, 70)(random), ' ');
+    for (char &c : line)
+        c = letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random)];
+    return line;
+}
+
+TEST(TextLines, FollowsAVectorOfStringsThroughRandomChanges)
+{
+    for (unsigned session = 0; session < 200; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        std::mt19937 random(session);
+        const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        TextLines lines;
+        std::vector<std::string> expected;
+        if (session % 2 == 0)
+            lines.reserve(4, 100); // little room, so that the block is made anew often
+        for (int step = 0; step < 300; ++step) {
+            const std::size_t choice = pick(9);
+            if (expected.empty() || choice == 0) {
+                const std::string line = randomLine(random);
+                lines.push_back(line);
+                expected.push_back(line);
+            } else if (choice == 1) {
+                const std::size_t at = pick(expected.size() + 1);
+                const std::string line = randomLine(random);
+                lines.insert(at, line);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), line);
+            } else if (choice == 2) {
+                // A line of the lines themselves, copied while the block may be made anew.
+                const std::size_t from = pick(expected.size());
+                const std::size_t at = pick(expected.size() + 1);
+                lines.insert(at, lines[from]);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), std::string(expected[from]));
+            } else if (choice == 3) {
+                const std::size_t at = pick(expected.size());
+                const std::string line = randomLine(random);
+                lines.replace(at, line);
+                expected[at] = line;
+            } else if (choice == 4) {
+                const std::size_t at = pick(expected.size());
+                const std::size_t from = pick(expected.size());
+                lines.replace(at, lines[from].substr(lines[from].size() / 2));
+                expected[at] = expected[from].substr(expected[from].size() / 2);
+            } else if (choice == 5) {
+                const std::size_t at = pick(expected.size());
+                lines.erase(at);
+                expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+            } else if (choice == 6) {
+                const std::string more = randomLine(random);
+                lines.appendToBack(more);
+                expected.back() += more;
+            } else if (choice == 7) {
+                std::vector<std::size_t> order(expected.size());
+                std::iota(order.begin(), order.end(), std::size_t { 0 });
+                std::shuffle(order.begin(), order.end(), random);
+                lines.reorder(order);
+                std::vector<std::string> reordered;
+                for (const std::size_t from : order)
+                    reordered.push_back(expected[from]);
+                expected = reordered;
+            } else {
+                lines.pop_back();
+                expected.pop_back();
+            }
+            if (step % 50 == 49)
+                lines.shrinkToFit();
+            ASSERT_EQ(lines.toStrings(), expected) << "after step " << step << ", change " << choice;
+        }
+    }
+}
+
+TEST(TextLines, ALineGrownPieceByPieceStaysWhereItIsWithinItsRoom)
+{
+    TextLines lines;
+    lines.reserve(1, 30);
+    lines.push_back("0123456789");
+    const char *start = lines[0].data();
+    lines.appendToBack("0123456789");
+    lines.appendToBack("0123456789");
+    EXPECT_EQ(lines[0], "012345678901234567890123456789");
+    EXPECT_EQ(lines[0].data(), start) << "a huge line would be copied at every piece";
+}
+
+TEST(TextLines, ListsOfStringsAndViewsGiveTheSameLines)
+{
+    const TextLines fromViews { "a", "", "b c" };
+    const TextLines fromStrings(std::vector<std::string> { "a", "", "b c" });
+    EXPECT_EQ(fromViews, fromStrings);
+    EXPECT_EQ(fromViews.size(), 3U);
+    EXPECT_EQ(fromViews.back(), "b c");
+    EXPECT_NE(fromViews, TextLines({ "a", "b c" }));
+    EXPECT_TRUE(TextLines().empty());
+}
+
+} // namespace
+} // namespace ledora
