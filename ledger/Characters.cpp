@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Characters.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ledora {
 namespace {
 
@@ -51,6 +54,21 @@ std::size_t characterCount(std::string_view text)
     for (std::size_t at = 0; at < text.size(); at += characterLength(text, at))
         ++count;
     return count;
+}
+
+bool isAscii(std::string_view text)
+{
+    // Eight bytes at a time: the top bits of all of them together.
+    std::uint64_t bits = 0;
+    std::size_t at = 0;
+    for (; at + sizeof bits <= text.size(); at += sizeof bits) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        bits |= word;
+    }
+    for (; at < text.size(); ++at)
+        bits |= static_cast<unsigned char>(text[at]);
+    return (bits & 0x8080808080808080) == 0;
 }
 
 std::size_t byteOffsetOfCharacter(std::string_view text, std::size_t index)

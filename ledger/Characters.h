@@ -22,6 +22,9 @@ inline std::size_t characterLength(std::string_view text, std::size_t at)
 
 std::size_t characterCount(std::string_view text);
 
+// Whether every byte is below 0x80, so that each is a character of its own.
+bool isAscii(std::string_view text);
+
 // Byte offset of the character with the given index, or text.size() past the end.
 std::size_t byteOffsetOfCharacter(std::string_view text, std::size_t index);
 

@@ -19,7 +19,7 @@ constexpr std::size_t countLimit = std::size_t { 1 } << 31;
 AccruedMinutes readAccruedMinutes(std::string_view item)
 {
     // Filling the item with blanks would change nothing of its minutes field.
-    AccruedMinutes minutes { std::nullopt, std::string(trimmed(GetMinutes(item))) };
+    AccruedMinutes minutes { std::nullopt, std::string(minutesField(item)) };
     if (minutes.text.empty())
         minutes.value = 0;
     else
@@ -29,10 +29,12 @@ AccruedMinutes readAccruedMinutes(std::string_view item)
 
 MinutesTotal::Reading MinutesTotal::read(std::string_view line)
 {
-    const AccruedMinutes minutes = readAccruedMinutes(line);
-    if (!minutes.value)
+    // As readAccruedMinutes reads them, without a copy of the text.
+    const std::string_view text = minutesField(line);
+    const std::optional<std::int64_t> minutes = text.empty() ? std::optional<std::int64_t>(0) : parseInt64(text);
+    if (!minutes)
         return { Kind::Unreadable, 0 };
-    const std::int64_t value = *minutes.value;
+    const std::int64_t value = *minutes;
     return { value > -smallLimit && value < smallLimit ? Kind::Small : Kind::Large, value };
 }
 

@@ -30,20 +30,10 @@ bool isBlank(char c)
 // field, and such a value runs on from the field's first column without a blank: minutes that
 // fill columns 49 to 53, or hours that fill columns 55 to 60. A grown value is read whole, as
 // the word that starts there; after grown minutes the hours are the next word, or blank.
-TimeFields timeFields(std::string_view line)
+// `offsetOf` gives the byte offset of a character from column 49 to column 61, or the line's
+// end for a character past it.
+template<typename OffsetOf> TimeFields timeFieldsBy(std::string_view line, OffsetOf offsetOf)
 {
-    // Byte offsets of the characters from column 49 on, to the end of column 60; a character
-    // past the end of the line stands at the line's end.
-    constexpr std::size_t first = minutesColumn;
-    constexpr std::size_t last = hoursColumn + hoursWidth + 1;
-    std::array<std::size_t, last - first + 1> offsets {};
-    std::size_t at = byteOffsetOfCharacter(line, first);
-    for (std::size_t character = first; character <= last; ++character) {
-        offsets[character - first] = at;
-        if (at < line.size())
-            at += characterLength(line, at);
-    }
-    const auto offsetOf = [&](std::size_t character) { return offsets[character - first]; };
     // Whether every character of [from, from + count) stands in the line and none is a blank.
     const auto filled = [&](std::size_t from, std::size_t count) {
         for (std::size_t character = from; character < from + count; ++character) {
@@ -73,6 +63,23 @@ TimeFields timeFields(std::string_view line)
     if (filled(hoursColumn, hoursWidth + 1))
         return { field(minutesColumn, minutesWidth), wordAt(offsetOf(hoursColumn)) };
     return { field(minutesColumn, minutesWidth), field(hoursColumn, hoursWidth) };
+}
+
+TimeFields timeFields(std::string_view line)
+{
+    constexpr std::size_t first = minutesColumn;
+    constexpr std::size_t last = hoursColumn + hoursWidth + 1;
+    // The common case, read at every minute's totals: up to column 61, every byte is a character.
+    if (isAscii(line.substr(0, last)))
+        return timeFieldsBy(line, [&](std::size_t character) { return std::min(character, line.size()); });
+    std::array<std::size_t, last - first + 1> offsets {};
+    std::size_t at = byteOffsetOfCharacter(line, first);
+    for (std::size_t character = first; character <= last; ++character) {
+        offsets[character - first] = at;
+        if (at < line.size())
+            at += characterLength(line, at);
+    }
+    return timeFieldsBy(line, [&](std::size_t character) { return offsets[character - first]; });
 }
 
 } // namespace
@@ -116,7 +123,12 @@ std::string GetTaskName(std::string_view line)
 
 std::string GetMinutes(std::string_view line)
 {
-    return std::string(trimmed(timeFields(line).minutes));
+    return std::string(minutesField(line));
+}
+
+std::string_view minutesField(std::string_view line)
+{
+    return trimmed(timeFields(line).minutes);
 }
 
 std::string GetHours(std::string_view line)

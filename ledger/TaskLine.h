@@ -34,6 +34,7 @@ std::string paddedListItem(std::string_view item);
 std::string GetTaskNum(std::string_view line); // 6 characters as they stand
 std::string GetTaskName(std::string_view line); // 38 characters as they stand
 std::string GetMinutes(std::string_view line); // trimmed
+std::string_view minutesField(std::string_view line); // the same, as a view into the line
 std::string GetHours(std::string_view line); // 5 characters (or the wider hours text) as they stand
 
 // The line (as GetListItem returns it) built again with the given minutes and hours, its number

@@ -3,7 +3,10 @@
 
 #include "LocalText.h"
 
+#include "ledger/Characters.h"
+
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace ledora::ui {
@@ -21,21 +24,29 @@ int QtCollation::compare(std::string_view a, std::string_view b) const
 
 namespace {
 
-// The line as text, in a text whose room is used again: ASCII, the common case, is the same in every 8-bit
-// encoding and is widened byte by byte.
-void convertInto(QString &text, std::string_view line)
+// A line as the collator takes it, in room that is used again: ASCII, the common case, is the same in every
+// 8-bit encoding and is widened byte by byte; other text goes through the system's encoding.
+class WideLine final
 {
-    text.resize(static_cast<qsizetype>(line.size()));
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    unsigned char bits = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        bits |= byte;
-        out[i] = byte;
+public:
+    void set(std::string_view line)
+    {
+        m_isAscii = isAscii(line);
+        if (!m_isAscii) {
+            m_text = fromLocal8Bit(line);
+            return;
+        }
+        m_ascii.resize(line.size());
+        std::transform(line.begin(), line.end(), m_ascii.begin(),
+            [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
     }
-    if (bits >= 0x80)
-        text = fromLocal8Bit(line);
-}
+    QStringView view() const { return m_isAscii ? QStringView(m_ascii.data(), m_ascii.size()) : QStringView(m_text); }
+
+private:
+    bool m_isAscii = true;
+    std::u16string m_ascii;
+    QString m_text;
+};
 
 } // namespace
 
@@ -44,18 +55,19 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     order.clear();
     // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
     // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
-    QString previous;
-    QString current;
-    std::size_t converted = 0; // the line held in `previous`, plus one
+    std::array<WideLine, 2> wide;
+    std::size_t previous = 0; // which of the two holds the line before
+    std::size_t converted = 0; // the line held there, plus one
     bool inOrder = true;
     for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
         if (lines[i] == lines[i - 1])
             continue;
         if (converted != i)
-            convertInto(previous, lines[i - 1]);
-        convertInto(current, lines[i]);
-        inOrder = m_collator.compare(QStringView(previous), QStringView(current)) <= 0;
-        previous.swap(current);
+            wide[previous].set(lines[i - 1]);
+        const std::size_t current = 1 - previous;
+        wide[current].set(lines[i]);
+        inOrder = m_collator.compare(wide[previous].view(), wide[current].view()) <= 0;
+        previous = current;
         converted = i + 1;
     }
     if (inOrder)

@@ -25,7 +25,8 @@ TEST(TextLines, FollowsAVectorOfStringsThroughRandomChanges)
     for (unsigned session = 0; session < 200; ++session) {
         SCOPED_TRACE("session " + std::to_string(session));
         std::mt19937 random(session);
-        const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        const auto pick
+            = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
         TextLines lines;
         std::vector<std::string> expected;
         if (session % 2 == 0)
