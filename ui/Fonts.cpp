@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Fonts.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -76,6 +77,33 @@ QFont findSansFont()
 
 #endif
 
+// Fits its label's caption at the label's first show, before it is painted, and goes.
+class CaptionFitter final : public QObject
+{
+public:
+    CaptionFitter(QLabel &label, int width)
+        : QObject(&label)
+        , m_label(label)
+        , m_width(width)
+    {
+        label.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_label && event->type() == QEvent::Show) {
+            m_label.removeEventFilter(this);
+            fitCaption(m_label, m_width);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QLabel &m_label;
+    int m_width;
+};
+
 } // namespace
 
 std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> families)
@@ -114,6 +142,14 @@ void fitCaption(QLabel &label, int width)
     while (neededWidth(font, text) > width && font.pixelSize() > smallestPixelSize)
         font.setPixelSize(font.pixelSize() - 1);
     label.setFont(font);
+}
+
+void fitCaptionWhenShown(QLabel &label, int width)
+{
+    if (label.isVisible())
+        fitCaption(label, width);
+    else
+        new CaptionFitter(label, width);
 }
 
 } // namespace ledora::ui

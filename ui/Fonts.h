@@ -27,5 +27,8 @@ std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> 
 // that place's end, so that it never touches what stands beside it. A caption that fits keeps
 // its font.
 void fitCaption(QLabel &label, int width);
+// The same, done when the label is first shown: for the captions of panels that most runs never open,
+// so that measuring them costs nothing before the window is on the screen.
+void fitCaptionWhenShown(QLabel &label, int width);
 
 } // namespace ledora::ui

@@ -38,7 +38,10 @@ constexpr std::array<const char *, imageListCount> imageListFiles = {
 // another, and QIcon picks the one that matches the requested size times the device pixel ratio.
 constexpr std::array imageListSizes = { 16, 20, 24, 32, 48, 64 };
 constexpr std::array trayPictureSizes = { 16, 22, 24, 32, 44, 48, 64 };
-constexpr std::array windowIconSizes = { 16, 20, 24, 32, 48, 64, 128, 256 };
+// On X11 the window carries every size of its icon in a property that the window manager reads before it maps
+// the window; desktops show a window's icon at up to 64 pixels, 128 at a scale of 2, and 256 pixels would add
+// 256 KiB to every window.
+constexpr std::array windowIconSizes = { 16, 20, 24, 32, 48, 64, 128 };
 
 QString picturePath(const char *file)
 {

@@ -36,7 +36,7 @@ QLabel *panelLabel(const QString &text, int width, Qt::Alignment alignment, QWid
     auto *label = new QLabel(text, panel);
     label->setFixedSize(width, controlHeight);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    fitCaption(*label, width);
+    fitCaptionWhenShown(*label, width);
     panel->layout()->addWidget(label);
     return label;
 }

@@ -3,6 +3,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,28 @@ TEST(FontsTest, ResolveToANamedFaceAtEightPoints)
             EXPECT_TRUE(resolved.fixedPitch());
         }
     }
+}
+
+// A caption of a panel that is not shown yet is measured when it first shows, before it is painted.
+TEST(FontsTest, ACaptionFittedWhenShownIsMeasuredAtItsFirstShow)
+{
+    if (QFontDatabase::families().isEmpty())
+        GTEST_SKIP() << "no fonts on this platform";
+    QWidget panel;
+    auto *label = new QLabel(QStringLiteral("A caption far too wide for its place"), &panel);
+    const int width = QFontMetrics(label->font()).horizontalAdvance(label->text()) / 2;
+    label->setFixedWidth(width);
+    const QFont before = label->font();
+    ui::fitCaptionWhenShown(*label, width);
+    EXPECT_EQ(label->font(), before) << "measured before anything showed it";
+    panel.show();
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), width);
+    const QFont fitted = label->font();
+    panel.hide();
+    label->setFont(before);
+    panel.show();
+    EXPECT_EQ(label->font(), before) << "fitted once, at the first show only";
+    EXPECT_NE(fitted, before);
 }
 
 #ifdef Q_OS_WIN

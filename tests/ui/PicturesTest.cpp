@@ -295,14 +295,15 @@ TEST(ImageListPictures, GreyedStopwatchIsGreyApartFromItsCross)
     EXPECT_GT(greyed, stopped + 20);
 }
 
-TEST(WindowIconPicture, IsDrawnFrom16To256Pixels)
+TEST(WindowIconPicture, IsDrawnFrom16To128Pixels)
 {
     const QIcon icon = windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-    EXPECT_TRUE(sizes.contains(QSize(256, 256)));
-    const QImage large = render(icon, 256);
-    ASSERT_EQ(large.size(), QSize(256, 256));
+    EXPECT_TRUE(sizes.contains(QSize(128, 128)));
+    EXPECT_FALSE(sizes.contains(QSize(256, 256))) << "every window would carry 256 KiB more";
+    const QImage large = render(icon, 64, 2.0);
+    ASSERT_EQ(large.size(), QSize(128, 128));
     EXPECT_GE(opaqueShare(large), 0.3);
 }
 
