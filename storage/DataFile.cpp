@@ -9,26 +9,39 @@
 
 namespace ledora::storage {
 
+bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
+{
+    // The task lines, then the index line and the stamp, each ended by CR LF.
+    constexpr std::size_t pieceSize = 64 * 1024;
+    std::string piece;
+    piece.reserve(pieceSize);
+    const auto add = [&](std::string_view text) {
+        if (piece.size() + text.size() > pieceSize && !piece.empty()) {
+            if (!put(piece))
+                return false;
+            piece.clear();
+        }
+        if (text.size() >= pieceSize)
+            return put(text); // a line longer than a piece goes as it stands
+        piece += text;
+        return true;
+    };
+    const TaskList &list = m_clock.list();
+    for (const std::string_view line : list.lines()) {
+        if (!add(line) || !add("\r\n"))
+            return false;
+    }
+    return add(std::to_string(list.selection())) && add("\r\n") && add(m_clock.stamp()) && add("\r\n")
+        && (piece.empty() || put(piece));
+}
+
 std::string dataFileText(const TaskClock &clock)
 {
-    // The task lines, then the index line and the stamp, each ended by CR LF; the room for all of it is taken
-    // at once, so that the text of a long list is never moved while it grows.
-    const TaskList &list = clock.list();
-    const std::string index = std::to_string(list.selection());
-    const std::string &stamp = clock.stamp();
-    std::size_t size = index.size() + stamp.size() + 4;
-    for (const std::string_view line : list.lines())
-        size += line.size() + 2;
     std::string text;
-    text.reserve(size);
-    for (const std::string_view line : list.lines()) {
-        text += line;
-        text += "\r\n";
-    }
-    text += index;
-    text += "\r\n";
-    text += stamp;
-    text += "\r\n";
+    DataFileText(clock).writeTo([&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
@@ -51,7 +64,7 @@ void takeDataFileLines(TextLines lines, TaskClock &clock)
 
 void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem)
 {
-    writeTextFile(path, dataFileText(clock), fileSystem);
+    writeTextFile(path, DataFileText(clock), fileSystem);
 }
 
 std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem)

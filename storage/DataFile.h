@@ -3,6 +3,7 @@
 
 #include "FileSystem.h"
 #include "KeptFiles.h"
+#include "TextFile.h"
 
 #include "ledger/TaskClock.h"
 
@@ -19,6 +20,21 @@ namespace ledora::storage {
 // each followed by CR LF. A file with no tasks and the clock stopped is "-1\r\n\r\n".
 inline const std::filesystem::path dataFileName = "lddata.txt";
 
+// The data file's text, handed to a write in pieces of about 64 KiB, so that a long list is never held a
+// second time as one text.
+class DataFileText final : public TextPieces
+{
+public:
+    explicit DataFileText(const TaskClock &clock)
+        : m_clock(clock)
+    { }
+    bool writeTo(const std::function<bool(std::string_view)> &put) const override;
+
+private:
+    const TaskClock &m_clock;
+};
+
+// The same text whole.
 std::string dataFileText(const TaskClock &clock);
 
 // Takes the lines read from a data file into the clock: the last line becomes the stamp,

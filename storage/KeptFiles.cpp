@@ -112,6 +112,25 @@ private:
     std::size_t m_size = 0;
 };
 
+bool DiskVersion::PrintedText::writeTo(const std::function<bool(std::string_view)> &put) const
+{
+    m_print.reset();
+    Printer printer;
+    const bool written = m_text.writeTo([&](std::string_view piece) {
+        printer.take(piece);
+        return put(piece);
+    });
+    if (written)
+        m_print = printer.print();
+    return written;
+}
+
+void DiskVersion::note(const PrintedText &printed)
+{
+    m_noted = true;
+    m_print = printed.m_print;
+}
+
 void DiskVersion::note(const std::optional<std::string_view> &content)
 {
     m_noted = true;

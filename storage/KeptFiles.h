@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "TextFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +33,34 @@ std::vector<std::filesystem::path> findKeptFiles(
 // has changed, even where its size and time stamp stayed.
 class DiskVersion final
 {
+    struct Print
+    {
+        std::size_t size;
+        std::uint64_t hash;
+        friend bool operator==(const Print &, const Print &) = default;
+    };
+
 public:
+    // A text passed on to a write piece by piece, whose print is taken as the pieces go by, so that once the
+    // write has succeeded the bytes on disk are noted without reading them again.
+    class PrintedText final : public TextPieces
+    {
+    public:
+        explicit PrintedText(const TextPieces &text)
+            : m_text(text)
+        { }
+        bool writeTo(const std::function<bool(std::string_view)> &put) const override;
+
+    private:
+        friend class DiskVersion;
+        const TextPieces &m_text;
+        mutable std::optional<Print> m_print; // of the last time every piece went by
+    };
+
     // Nothing: there was no file, or none that could be read.
     void note(const std::optional<std::string_view> &content);
+    // The text last written whole through `printed`.
+    void note(const PrintedText &printed);
     // The same for the file's content, read piece by piece rather than held whole: nothing when it cannot be read.
     void noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem);
     // Whether the content differs from what was last noted; false while nothing was noted.
@@ -46,12 +72,6 @@ public:
     bool differs(const DiskVersion &other) const;
 
 private:
-    struct Print
-    {
-        std::size_t size;
-        std::uint64_t hash;
-        friend bool operator==(const Print &, const Print &) = default;
-    };
     class Printer;
     static std::optional<Print> print(const std::optional<std::string_view> &content);
 

@@ -40,9 +40,10 @@ Created createFresh(
 }
 
 // Writes and closes; on a failure the file is removed again.
-void writeWhole(Created &created, std::string_view text, FileSystem &fileSystem)
+void writeWhole(Created &created, const TextPieces &text, FileSystem &fileSystem)
 {
-    const bool written = created.file->write(text);
+    FileSystem::NewFile &file = *created.file;
+    const bool written = text.writeTo([&file](std::string_view piece) { return file.write(piece); });
     const bool flushed = created.file->flushAndClose();
     created.file.reset();
     if (!written || !flushed) {
@@ -55,12 +56,12 @@ void writeWhole(Created &created, std::string_view text, FileSystem &fileSystem)
 // administrator opened to this user): the text goes over the old one in place. A failure part-way
 // leaves the file damaged, which the new file put in place avoids wherever the folder allows it.
 void writeInPlace(
-    const std::filesystem::path &target, std::string_view text, FileSystem &fileSystem, const Failure &cannotCreate)
+    const std::filesystem::path &target, const TextPieces &text, FileSystem &fileSystem, const Failure &cannotCreate)
 {
     auto file = fileSystem.openInPlace(target);
     if (!file)
         throw cannotCreate;
-    const bool written = file->write(text);
+    const bool written = text.writeTo([&file](std::string_view piece) { return file->write(piece); });
     const bool flushed = file->flushAndClose();
     if (!written || !flushed)
         throw Failure("Stream write error");
@@ -104,11 +105,16 @@ std::filesystem::path writeFreshFile(const std::filesystem::path &wanted, std::s
     Created created = createFresh(wanted, permissionsOf, fileSystem);
     if (!created.file)
         throw Failure("Cannot create file " + pathText(wanted));
-    writeWhole(created, text, fileSystem);
+    writeWhole(created, WholeText(text), fileSystem);
     return created.path;
 }
 
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem)
+{
+    writeTextFile(path, WholeText(text), fileSystem);
+}
+
+void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem)
 {
     const Failure cannotCreate("Cannot create file " + pathText(path));
     // A link is written through: its final target is replaced, and the link stays a link.

@@ -6,6 +6,7 @@
 #include "ledger/TextLines.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,29 @@ private:
 };
 std::string joinLines(const std::vector<std::string> &lines);
 
+// A text handed to a write in pieces, so that a long one is never built whole in memory: writeTo hands
+// every piece in order to `put`, and stops with false as soon as `put` fails. A write may ask for the
+// pieces more than once.
+class TextPieces
+{
+public:
+    virtual ~TextPieces() = default;
+    virtual bool writeTo(const std::function<bool(std::string_view)> &put) const = 0;
+};
+
+// A text held whole, as one piece.
+class WholeText final : public TextPieces
+{
+public:
+    explicit WholeText(std::string_view text)
+        : m_text(text)
+    { }
+    bool writeTo(const std::function<bool(std::string_view)> &put) const override { return put(m_text); }
+
+private:
+    std::string_view m_text;
+};
+
 // Fails with "Cannot open file %s" (the path as given) when the file cannot be read.
 TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
 
@@ -55,6 +79,7 @@ TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSyste
 // is not a regular file (a directory, FIFO, device or socket), when the user may not write it, or
 // when the new file cannot be created or put in place; with "Stream write error" when writing or
 // flushing fails. Nothing but a regular file is ever opened, so no write waits on a special file.
+void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem);
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem);
 
 // The first name tried for the new file that a write of `path` goes through; when something has that

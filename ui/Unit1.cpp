@@ -338,9 +338,10 @@ void TMainForm::writeDataFile()
     }
     if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
         m_keptUntold = std::move(kept);
-    const std::string text = storage::dataFileText(m_ledger);
-    storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
-    m_diskVersion.note(text);
+    const storage::DataFileText text(m_ledger);
+    const storage::DiskVersion::PrintedText printed(text);
+    storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
+    m_diskVersion.note(printed);
 }
 
 void TMainForm::Timer1Timer()

@@ -43,6 +43,43 @@ TEST_F(DataFileTest, HoldsTheLinesTheIndexAndTheStamp)
     EXPECT_EQ(dataFileText(ledger), task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n");
 }
 
+// A long list goes to the disk in pieces of at most 64 KiB, a line longer than that as one piece of its own,
+// and together they are the text whole.
+TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back(task(std::to_string(100000 + i).c_str()));
+    lines.insert(lines.begin() + 1500, " " + std::string(200 * 1024, 'x'));
+    ledger.list().replaceAll(lines, 7);
+    ledger.setStamp("12/20/26 08:59:00");
+    std::string expected;
+    for (const std::string_view line : ledger.list().lines())
+        expected.append(line).append("\r\n");
+    expected += "7\r\n12/20/26 08:59:00\r\n";
+
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(DataFileText(ledger).writeTo([&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    std::string whole;
+    int longPieces = 0;
+    for (const std::string &piece : pieces) {
+        whole += piece;
+        if (piece.size() > 64 * 1024)
+            ++longPieces;
+    }
+    EXPECT_EQ(whole, expected);
+    EXPECT_EQ(dataFileText(ledger), expected);
+    EXPECT_EQ(longPieces, 1) << "only the long line stands alone";
+    EXPECT_GT(pieces.size(), 4U);
+
+    std::size_t offered = 0;
+    EXPECT_FALSE(DataFileText(ledger).writeTo([&offered](std::string_view) { return ++offered < 3; }));
+    EXPECT_EQ(offered, 3U) << "no piece after a failed one";
+}
+
 TEST_F(DataFileTest, SavedFileReadsBackToTheSameState)
 {
     ledger.list().replaceAll({ task("1"), MakeListItem("2", "Caf\xE9 \x80", "12345", "205.75") }, 1);

@@ -260,6 +260,35 @@ TEST_F(KeptFiles, AFileNotedAsItIsReadIsNotedAsItsBytes)
     EXPECT_FALSE(DiskVersion().differs(onDisk)) << "nothing noted yet";
 }
 
+// A save notes what it wrote as the pieces go by: the same as noting the bytes whole, and nothing new when
+// the write fails part-way.
+TEST_F(KeptFiles, AWrittenTextIsNotedAsItsBytesOnlyOnceEveryPieceWent)
+{
+    class Pieces final : public TextPieces
+    {
+    public:
+        bool writeTo(const std::function<bool(std::string_view)> &put) const override
+        {
+            return put("-1\r\n") && put("") && put("\r\n");
+        }
+    };
+    const Pieces pieces;
+    const DiskVersion::PrintedText printed(pieces);
+    ASSERT_TRUE(printed.writeTo([](std::string_view) { return true; }));
+    DiskVersion written;
+    written.note(printed);
+    EXPECT_FALSE(written.differs(std::optional<std::string_view>("-1\r\n\r\n")));
+    EXPECT_TRUE(written.differs(std::optional<std::string_view>("-1\r\n")));
+
+    int taken = 0;
+    EXPECT_FALSE(printed.writeTo([&taken](std::string_view) { return ++taken < 2; }));
+    EXPECT_EQ(taken, 2) << "the pieces stop at the first failure";
+    DiskVersion failed;
+    failed.note(printed);
+    EXPECT_TRUE(failed.differs(std::optional<std::string_view>("-1\r\n\r\n")))
+        << "a text not written whole is noted as no file";
+}
+
 TEST_F(KeptFiles, AFileThatCannotBeReadIsNotReplaced)
 {
     const fs::path data = dir / "lddata.txt";
