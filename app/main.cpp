@@ -11,6 +11,7 @@
 #include "app/ShutdownSignals.h"
 #endif
 
+#include "storage/DataFile.h"
 #include "storage/FileSystem.h"
 #include "storage/KeptFiles.h"
 #include "ui/DialogsAndOpener.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -139,12 +141,17 @@ int run(char **argv)
     const auto endRequested = [&shutdownSignals] { return shutdownSignals.requested(); };
 #endif
 
+    // The data file is read, parsed and put in order on a thread of its own while the windows are being made;
+    // the main window's first load takes the result, with any failure it carries, as if it had read the file.
+    const ui::QtCollation collation(QLocale::system());
+    auto readAhead = std::async(std::launch::async,
+        [&collation] { return storage::readDataFile(storage::dataFileName, storage::realFileSystem(), collation); });
+
     QApplication::setWindowIcon(ui::windowIcon());
     ui::QtDialogsAndOpener dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
     const ui::SystemClock clock;
     const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());
-    const ui::QtCollation collation(QLocale::system());
 
     // Where the state of a run goes when its save at the end fails, and where a start looks for what earlier
     // runs kept aside: the working directory, then the home folder.
@@ -153,8 +160,8 @@ int run(char **argv)
     const auto keptEarlier = storage::findKeptFiles(rescueFolders, storage::realFileSystem());
 
     // Creating the main window loads the data file; a failure is shown before any window is.
-    auto mainForm = std::make_unique<ui::TMainForm>(
-        ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders });
+    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services { clock, settings, collation, dialogs,
+        storage::realFileSystem(), rescueFolders, [&readAhead] { return readAhead.get(); } });
 
     // What earlier runs kept aside is named once, after the boxes of the load and before the main window.
     if (!endRequested() && !keptEarlier.empty())

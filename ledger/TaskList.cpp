@@ -95,32 +95,44 @@ void TaskList::select(std::int64_t index)
         m_observer->selectionChanged();
 }
 
-void TaskList::replaceAll(TextLines lines, std::int64_t selected)
-{
-    takeSorted(std::move(lines), selected, false);
-}
-
-void TaskList::takeSorted(TextLines lines, std::int64_t selected, bool reordering)
+TaskList::OrderedLines TaskList::inOrder(TextLines lines, std::int64_t selected, const Collation &collation)
 {
     std::vector<std::size_t> order;
-    m_collation.sortStably(lines, order);
+    collation.sortStably(lines, order);
+    OrderedLines ordered { std::move(lines), -1 };
+    if (order.empty()) {
+        if (selected >= 0 && static_cast<std::uint64_t>(selected) < ordered.lines.size())
+            ordered.selected = selected;
+    } else if (selected >= 0) {
+        const auto found = std::find(order.begin(), order.end(), static_cast<std::uint64_t>(selected));
+        if (found != order.end())
+            ordered.selected = found - order.begin();
+    }
+    return ordered;
+}
+
+void TaskList::replaceAll(TextLines lines, std::int64_t selected)
+{
+    take(inOrder(std::move(lines), selected, m_collation), false);
+}
+
+void TaskList::replaceAll(OrderedLines ordered)
+{
+    take(std::move(ordered), false);
+}
+
+void TaskList::take(OrderedLines ordered, bool reordering)
+{
     if (m_observer)
         m_observer->aboutToReset();
-    m_lines = std::move(lines);
+    m_lines = std::move(ordered.lines);
     m_mayBeOutOfOrder = false;
     if (reordering)
         m_total.reordered();
     else
         m_total.invalidate();
-    m_selection = -1;
-    if (order.empty()) {
-        if (selected >= 0 && static_cast<std::uint64_t>(selected) < m_lines.size())
-            m_selection = static_cast<int>(selected);
-    } else if (selected >= 0) {
-        const auto found = std::find(order.begin(), order.end(), static_cast<std::uint64_t>(selected));
-        if (found != order.end())
-            m_selection = static_cast<int>(found - order.begin());
-    }
+    const bool inside = ordered.selected >= 0 && static_cast<std::uint64_t>(ordered.selected) < m_lines.size();
+    m_selection = inside ? static_cast<int>(ordered.selected) : -1;
     if (m_observer) {
         m_observer->reset();
         m_observer->selectionChanged();
@@ -131,7 +143,7 @@ void TaskList::sortAnew()
 {
     if (!m_mayBeOutOfOrder)
         return;
-    takeSorted(std::move(m_lines), m_selection, true);
+    take(inOrder(std::move(m_lines), m_selection, m_collation), true);
 }
 
 } // namespace ledora

@@ -36,9 +36,21 @@ public:
 class TaskList final
 {
 public:
+    // Lines put in the list's order ahead of the list that takes them (on another thread, say), with the
+    // index of the selected line in that order (-1: none).
+    struct OrderedLines
+    {
+        TextLines lines;
+        std::int64_t selected = -1;
+    };
+    // Sorts the lines stably; `selected` is an index into the given lines, and the result's selection follows
+    // that line to its sorted place (outside them: none selected).
+    static OrderedLines inOrder(TextLines lines, std::int64_t selected, const Collation &collation);
+
     explicit TaskList(const Collation &collation);
 
     const TextLines &lines() const { return m_lines; }
+    const Collation &collation() const { return m_collation; }
     std::size_t count() const { return m_lines.size(); }
     int selection() const { return m_selection; }
     bool hasSelection() const { return m_selection >= 0; }
@@ -63,6 +75,8 @@ public:
     // Replaces all lines in one sorted step; `selected` is an index into the given lines,
     // and that line stays selected at its sorted place (outside them: none selected).
     void replaceAll(TextLines lines, std::int64_t selected);
+    // The same for lines already in the order of this list's collation.
+    void replaceAll(OrderedLines ordered);
 
     // A replacement may leave a line out of order until the list is sorted anew; sorting
     // keeps the selected line selected.
@@ -73,7 +87,7 @@ public:
 
 private:
     void checkIndex(std::int64_t index) const;
-    void takeSorted(TextLines lines, std::int64_t selected, bool reordering);
+    void take(OrderedLines ordered, bool reordering);
 
     const Collation &m_collation;
     TextLines m_lines;

@@ -45,21 +45,58 @@ std::string dataFileText(const TaskClock &clock)
     return text;
 }
 
+namespace {
+
+void parseDataFileLines(TextLines lines, DataFileContent &content, const Collation &collation)
+{
+    if (lines.empty()) {
+        content.failure = indexOutOfBounds(-1);
+        return;
+    }
+    content.stamp = std::string(lines.back());
+    lines.pop_back();
+
+    if (lines.empty()) {
+        content.failure = indexOutOfBounds(-1);
+        return;
+    }
+    const auto index = parseIndexLine(lines.back());
+    if (!index) {
+        content.failure = invalidInteger(lines.back());
+        return;
+    }
+    lines.pop_back();
+    content.lines = TaskList::inOrder(std::move(lines), *index, collation);
+}
+
+} // namespace
+
 void takeDataFileLines(TextLines lines, TaskClock &clock)
 {
-    if (lines.empty())
-        throw indexOutOfBounds(-1);
-    clock.setStamp(std::string(lines.back()));
-    lines.pop_back();
+    DataFileContent content;
+    parseDataFileLines(std::move(lines), content, clock.list().collation());
+    takeDataFile(std::move(content), clock);
+}
 
-    if (lines.empty())
-        throw indexOutOfBounds(-1);
-    const auto index = parseIndexLine(lines.back());
-    if (!index)
-        throw invalidInteger(lines.back());
-    lines.pop_back();
+DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &fileSystem, const Collation &collation)
+{
+    DataFileContent content;
+    LineSplitter splitter;
+    if (!content.onDisk.noteOnDisk(path, fileSystem, splitter)) {
+        content.failure = Failure("Cannot open file " + pathText(path));
+        return content;
+    }
+    parseDataFileLines(splitter.finish(), content, collation);
+    return content;
+}
 
-    clock.list().replaceAll(std::move(lines), *index);
+void takeDataFile(DataFileContent content, TaskClock &clock)
+{
+    if (content.stamp)
+        clock.setStamp(std::move(*content.stamp));
+    if (content.failure)
+        throw *content.failure;
+    clock.list().replaceAll(std::move(content.lines));
 }
 
 void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem)

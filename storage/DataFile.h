@@ -5,6 +5,7 @@
 #include "KeptFiles.h"
 #include "TextFile.h"
 
+#include "ledger/Failure.h"
 #include "ledger/TaskClock.h"
 
 #include <filesystem>
@@ -44,6 +45,23 @@ std::string dataFileText(const TaskClock &clock);
 // when there is one), "'%s' is not a valid integer value" for an index line that is not one;
 // whatever was taken before the failure stays taken.
 void takeDataFileLines(TextLines lines, TaskClock &clock);
+
+// What a load finds in the data file, read and put in order apart from the clock that takes it, so that
+// the start can read it on another thread while the window is being made.
+struct DataFileContent
+{
+    DiskVersion onDisk; // the bytes read, or that the file could not be read
+    std::optional<std::string> stamp; // taken even where the rest fails, as the load takes it
+    std::optional<Failure> failure; // why the load fails, once the stamp is taken
+    TaskList::OrderedLines lines;
+};
+
+// Reads the data file once, for its lines and the print of its bytes, and parses and orders them as
+// takeDataFileLines does. A failure of the load ("Cannot open file %s" among them) is carried, not thrown.
+DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &fileSystem, const Collation &collation);
+
+// Takes what was read into the clock as takeDataFileLines takes the lines, with the same failures.
+void takeDataFile(DataFileContent content, TaskClock &clock);
 
 void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, FileSystem &fileSystem);
 

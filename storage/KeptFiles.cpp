@@ -149,6 +149,34 @@ void DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &file
     m_print = fileSystem.readInto(path, printer) ? std::optional<Print>(printer.print()) : std::nullopt;
 }
 
+bool DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem, FileSystem::Receiver &alongside)
+{
+    class Both final : public FileSystem::Receiver
+    {
+    public:
+        Both(Printer &printer, FileSystem::Receiver &other)
+            : m_printer(printer)
+            , m_other(other)
+        { }
+        void expect(std::uintmax_t size) override { m_other.expect(size); }
+        void take(std::string_view piece) override
+        {
+            m_printer.take(piece);
+            m_other.take(piece);
+        }
+
+    private:
+        Printer &m_printer;
+        FileSystem::Receiver &m_other;
+    };
+    Printer printer;
+    Both both(printer, alongside);
+    m_noted = true;
+    const bool read = fileSystem.readInto(path, both);
+    m_print = read ? std::optional<Print>(printer.print()) : std::nullopt;
+    return read;
+}
+
 bool DiskVersion::differs(const DiskVersion &other) const
 {
     return m_noted && other.m_print != m_print;

@@ -63,6 +63,9 @@ public:
     void note(const PrintedText &printed);
     // The same for the file's content, read piece by piece rather than held whole: nothing when it cannot be read.
     void noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem);
+    // The same, handing every piece read to `alongside` as well, so that the file is read once for both;
+    // false when it cannot be read.
+    bool noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem, FileSystem::Receiver &alongside);
     // Whether the content differs from what was last noted; false while nothing was noted.
     bool differs(const std::optional<std::string_view> &content) const;
     // The same for the file's content, read piece by piece rather than held whole; nothing when the file

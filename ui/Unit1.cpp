@@ -262,14 +262,17 @@ void TMainForm::Action10Execute()
 {
     Timer1->stop();
     const auto restart = qScopeGuard([this] { Timer1->start(); });
-    // What the file holds before the load reads it: a save finds out by it whether another program has
-    // changed the file since (a change in between is then taken for one, and kept aside). It is read in pieces
-    // for that, so that a large file is not held whole beside the lines the load makes of it.
-    storage::DiskVersion onDisk;
-    onDisk.noteOnDisk(storage::dataFileName, m_services.fileSystem);
+    // The file is read once, for its lines and for what it held: a save finds out by the latter whether
+    // another program has changed the file since. The first load takes what the start read ahead, if it did.
+    storage::DataFileContent content;
+    if (const auto readAhead = std::exchange(m_services.readAhead, nullptr))
+        content = readAhead();
+    else
+        content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
+    const storage::DiskVersion onDisk = content.onDisk;
     m_diskVersion = onDisk;
     try {
-        storage::takeDataFileLines(storage::readTextLines(storage::dataFileName, m_services.fileSystem), m_ledger);
+        storage::takeDataFile(std::move(content), m_ledger);
     } catch (const Failure &failure) {
         m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
         const auto kept = keepUnloadedDataFile(onDisk);

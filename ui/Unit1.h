@@ -10,12 +10,14 @@
 // refreshes the time, weekday and date panels every second through UpdateTime.
 
 #include "ledger/TaskClock.h"
+#include "storage/DataFile.h"
 #include "storage/KeptFiles.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,9 @@ public:
         storage::FileSystem &fileSystem;
         // Where the state of a run goes when its save at the end fails, in this order.
         std::vector<std::filesystem::path> rescueFolders;
+        // The data file as the start read it ahead, on another thread while the window was being made: the
+        // first load takes it instead of reading the file itself. Empty: the first load reads the file.
+        std::function<storage::DataFileContent()> readAhead = {};
     };
 
     // Builds the layout, arms both timers and runs FormCreate.

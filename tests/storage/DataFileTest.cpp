@@ -80,6 +80,53 @@ TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
     EXPECT_EQ(offered, 3U) << "no piece after a failed one";
 }
 
+// Reading the file apart from the clock (as the start does on a thread of its own) and taking it afterwards
+// leaves the clock as the load does, with the same failure and what was taken before it.
+TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> file; // nothing: no file
+    };
+    const Case cases[] = {
+        { "no file", std::nullopt },
+        { "empty", "" },
+        { "stamp only", "12/20/26 08:59:00\r\n" },
+        { "index not a number", task("1") + "\r\nx\r\n12/20/26 08:59:00\r\n" },
+        { "out of order, the active line follows",
+            task("3") + "\r\n" + task("1") + "\r\n" + task("2") + "\r\n0\r\n\r\n" },
+        { "index outside the list", task("1") + "\r\n7\r\n\r\n" },
+        { "in order", task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n" },
+    };
+    const auto outcome = [](TaskClock &clock, const std::function<void()> &load) {
+        std::string result;
+        try {
+            load();
+            result = "loaded";
+        } catch (const Failure &failure) {
+            result = failure.what();
+        }
+        return result + " | " + dataFileText(clock);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / "lddata.txt";
+        std::filesystem::remove(path);
+        if (c.file)
+            test::TempDir::write(path, *c.file);
+        TaskClock loaded { clock, settings, collation };
+        loaded.setStamp("before");
+        const std::string expected
+            = outcome(loaded, [&] { takeDataFileLines(readTextLines(path, realFileSystem()), loaded); });
+        TaskClock readAhead { clock, settings, collation };
+        readAhead.setStamp("before");
+        DataFileContent content = readDataFile(path, realFileSystem(), collation);
+        EXPECT_EQ(content.onDisk.differs(c.file ? std::optional<std::string_view>(*c.file) : std::nullopt), false);
+        EXPECT_EQ(outcome(readAhead, [&] { takeDataFile(std::move(content), readAhead); }), expected);
+    }
+}
+
 TEST_F(DataFileTest, SavedFileReadsBackToTheSameState)
 {
     ledger.list().replaceAll({ task("1"), MakeListItem("2", "Caf\xE9 \x80", "12345", "205.75") }, 1);

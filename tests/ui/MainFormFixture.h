@@ -97,10 +97,11 @@ protected:
     void writeDataFile(const std::string &bytes) { TempDir::write(dir / "lddata.txt", bytes); }
     std::string dataFile() const { return TempDir::read(dir / "lddata.txt"); }
 
-    ui::TMainForm &create()
+    // `readAhead` stands in for the start's reading of the data file on a thread of its own.
+    ui::TMainForm &create(std::function<storage::DataFileContent()> readAhead = {})
     {
-        form = std::make_unique<ui::TMainForm>(ui::TMainForm::Services {
-            clock, settings, collation, dialogs, fileSystem, { std::filesystem::path(), dir / "home" } });
+        form = std::make_unique<ui::TMainForm>(ui::TMainForm::Services { clock, settings, collation, dialogs,
+            fileSystem, { std::filesystem::path(), dir / "home" }, std::move(readAhead) });
         return *form;
     }
 

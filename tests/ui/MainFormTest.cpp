@@ -335,6 +335,38 @@ TEST_F(MainFormTest, TheSameFailureIsNotStackedWhileItsBoxIsOpen)
     EXPECT_EQ(dialogs.errors.size(), 2) << "once the box is closed, the failure shows again";
 }
 
+// The start reads the data file ahead while the window is being made; the first load takes what it read, with
+// the failure it carries, and every later load reads the file itself.
+TEST_F(MainFormTest, TheFirstLoadTakesWhatTheStartReadAheadAndReloadsReadTheFile)
+{
+    writeDataFile(line("1", "ahead", "0", "0.00") + "\r\n0\r\n\r\n");
+    int reads = 0;
+    auto &window = create([&] {
+        ++reads;
+        return storage::readDataFile(storage::dataFileName, fileSystem, collation);
+    });
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(window.ledger().list().selection(), 0);
+    writeDataFile(line("1", "ahead", "0", "0.00") + "\r\n" + line("2", "on disk", "0", "0.00") + "\r\n-1\r\n\r\n");
+    window.Action10Execute();
+    EXPECT_EQ(reads, 1) << "a reload reads the file";
+    EXPECT_EQ(window.ledger().list().count(), 2u);
+}
+
+TEST_F(MainFormTest, AFailureTheStartReadAheadIsShownByTheFirstLoad)
+{
+    writeDataFile("x\r\n\r\n");
+    auto &window = create([&] { return storage::readDataFile(storage::dataFileName, fileSystem, collation); });
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.value(0).startsWith(QStringLiteral("'x' is not a valid integer value.")))
+        << dialogs.errors.value(0).toStdString();
+    EXPECT_EQ(window.ledger().list().count(), 0u);
+    destroy();
+    EXPECT_TRUE(std::filesystem::exists(dir / "lddata.txt.unread"))
+        << "what the file held is kept, as after any failed load";
+}
+
 TEST_F(MainFormTest, ReloadDropsWhatWasAddedSinceTheLastSave)
 {
     writeDataFile(line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n");
