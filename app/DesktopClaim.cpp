@@ -56,26 +56,33 @@ DesktopClaim::DesktopClaim(const char *argv0)
 { }
 
 DesktopClaim::DesktopClaim(const char *argv0, const QString &lockFilePath)
-    : m_window(provisionalTitle(argv0 ? std::string_view(argv0) : std::string_view()))
-    , m_lockFilePath(lockFilePath)
-{ }
+    : m_lockFilePath(lockFilePath)
+{
+    m_window.emplace(provisionalTitle(argv0 ? std::string_view(argv0) : std::string_view()));
+}
 
 DesktopClaim::~DesktopClaim() = default;
 
+void DesktopClaim::release()
+{
+    m_window.reset();
+    m_lock.reset();
+}
+
 bool DesktopClaim::claim()
 {
-    if (m_window.handle() == 0)
+    if (m_window->handle() == 0)
         return true;
 
-    m_lock.emplace(m_lockFilePath.isEmpty() ? InstanceLock::defaultFilePath(m_window.displayName()) : m_lockFilePath);
+    m_lock.emplace(m_lockFilePath.isEmpty() ? InstanceLock::defaultFilePath(m_window->displayName()) : m_lockFilePath);
     SteadyWaitClock clock;
     m_outcome = claimDesktop(
-        m_window.desktopWindows(), m_window.handle(), [this] { return m_lock->tryLock(); }, clock);
+        m_window->desktopWindows(), m_window->handle(), [this] { return m_lock->tryLock(); }, clock);
     if (m_outcome != ClaimOutcome::StartNormally) {
         m_lock.reset();
         return false;
     }
-    m_window.setTitle(productTitle);
+    m_window->setTitle(productTitle);
     return true;
 }
 

@@ -92,13 +92,15 @@ public:
     /// The outcome of claim(); StartNormally before it ran.
     ClaimOutcome outcome() const { return m_outcome; }
 
-    ApplicationWindow &applicationWindow() { return m_window; }
+    ApplicationWindow &applicationWindow() { return *m_window; }
+    /// Ends the claim before this object goes: the application window goes, then the lock is released.
+    void release();
 
 private:
     // Declared before the window so that at the end the window is gone before the lock is released: a copy
     // started in between then finds the lock free rather than a window on its way out.
     std::optional<InstanceLock> m_lock;
-    ApplicationWindow m_window;
+    std::optional<ApplicationWindow> m_window;
     QString m_lockFilePath;
     ClaimOutcome m_outcome = ClaimOutcome::StartNormally;
 };

@@ -27,6 +27,7 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLocale>
 
@@ -55,6 +56,9 @@ public:
         return false;
     }
 };
+
+// From this size on, the data file is read ahead on a thread of its own.
+constexpr std::uintmax_t readAheadFrom = 256 * 1024;
 
 // The main window while the message loop runs, for the saves of a run that ends from outside.
 ledora::ui::TMainForm *runningForm = nullptr;
@@ -141,11 +145,17 @@ int run(char **argv)
     const auto endRequested = [&shutdownSignals] { return shutdownSignals.requested(); };
 #endif
 
-    // The data file is read, parsed and put in order on a thread of its own while the windows are being made;
-    // the main window's first load takes the result, with any failure it carries, as if it had read the file.
+    // A large data file is read, parsed and put in order on a thread of its own while the windows are being
+    // made; the main window's first load takes the result, with any failure it carries, as if it had read the
+    // file. A small one costs less to read than a thread costs to start, and the first load reads it.
     const ui::QtCollation collation(QLocale::system());
-    auto readAhead = std::async(std::launch::async,
-        [&collation] { return storage::readDataFile(storage::dataFileName, storage::realFileSystem(), collation); });
+    std::future<storage::DataFileContent> readAhead;
+    std::error_code noSize;
+    if (std::filesystem::file_size(storage::dataFileName, noSize) >= readAheadFrom && !noSize) {
+        readAhead = std::async(std::launch::async, [&collation] {
+            return storage::readDataFile(storage::dataFileName, storage::realFileSystem(), collation);
+        });
+    }
 
     QApplication::setWindowIcon(ui::windowIcon());
     ui::QtDialogsAndOpener dialogs;
@@ -160,8 +170,9 @@ int run(char **argv)
     const auto keptEarlier = storage::findKeptFiles(rescueFolders, storage::realFileSystem());
 
     // Creating the main window loads the data file; a failure is shown before any window is.
-    auto mainForm = std::make_unique<ui::TMainForm>(ui::TMainForm::Services { clock, settings, collation, dialogs,
-        storage::realFileSystem(), rescueFolders, [&readAhead] { return readAhead.get(); } });
+    auto mainForm = std::make_unique<ui::TMainForm>(
+        ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders,
+            readAhead.valid() ? std::function([&readAhead] { return readAhead.get(); }) : nullptr });
 
     // What earlier runs kept aside is named once, after the boxes of the load and before the main window.
     if (!endRequested() && !keptEarlier.empty())
@@ -187,11 +198,21 @@ int run(char **argv)
     }
     runningForm = nullptr;
 
-    // Shutdown: every window is hidden, then destroyed in the reverse order of creation;
-    // destroying the main window saves the data file.
+    // Shutdown: every window is hidden, and the main window ends the run with its save.
     for (QWidget *window : QApplication::topLevelWidgets())
         window->hide();
     mainForm->setCompanions(nullptr, nullptr);
+    mainForm->endRun();
+    // What is left frees memory and connections, which the end of the process frees and closes as well, except
+    // that the toolkit's own teardown hands a text copied from the program to the clipboard manager. With
+    // nothing of the program's on the clipboard, the run ends here, once the application window has gone and
+    // the lock is released, without waiting for the windows' and the toolkit's teardown.
+    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        desktop.release();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    // Otherwise the windows are destroyed in the reverse order of creation, then the toolkit.
     optionsBox.reset();
     aboutBox.reset();
     mainForm.reset();
@@ -202,9 +223,10 @@ int run(char **argv)
 
 int main(int, char **argv)
 {
-    // Once the run has ended (saved, every window destroyed, and the toolkit taken down, which hands a copied
-    // text to the clipboard manager), the libraries' own clean-up at exit frees memory and closes connections
-    // that the end of the process frees and closes as well: it is skipped. Buffered output still goes out.
+    // Once the run has ended (saved, and where the clipboard holds a text of the program's, every window
+    // destroyed and the toolkit taken down, which hands that text to the clipboard manager), the libraries' own
+    // clean-up at exit frees memory and closes connections that the end of the process frees and closes as
+    // well: it is skipped. Buffered output still goes out.
     const int code = run(argv);
     std::fflush(nullptr);
     std::_Exit(code);

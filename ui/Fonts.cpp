@@ -81,10 +81,11 @@ QFont findSansFont()
 class CaptionFitter final : public QObject
 {
 public:
-    CaptionFitter(QLabel &label, int width)
+    CaptionFitter(QLabel &label, int width, std::function<void()> then)
         : QObject(&label)
         , m_label(label)
         , m_width(width)
+        , m_then(std::move(then))
     {
         label.installEventFilter(this);
     }
@@ -94,6 +95,8 @@ public:
         if (watched == &m_label && event->type() == QEvent::Show) {
             m_label.removeEventFilter(this);
             fitCaption(m_label, m_width);
+            if (m_then)
+                m_then();
             deleteLater();
         }
         return false;
@@ -102,6 +105,7 @@ public:
 private:
     QLabel &m_label;
     int m_width;
+    std::function<void()> m_then;
 };
 
 } // namespace
@@ -144,12 +148,15 @@ void fitCaption(QLabel &label, int width)
     label.setFont(font);
 }
 
-void fitCaptionWhenShown(QLabel &label, int width)
+void fitCaptionWhenShown(QLabel &label, int width, std::function<void()> then)
 {
-    if (label.isVisible())
-        fitCaption(label, width);
-    else
-        new CaptionFitter(label, width);
+    if (!label.isVisible()) {
+        new CaptionFitter(label, width, std::move(then));
+        return;
+    }
+    fitCaption(label, width);
+    if (then)
+        then();
 }
 
 } // namespace ledora::ui

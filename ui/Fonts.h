@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -27,8 +28,9 @@ std::optional<QString> firstInstalledFamily(std::initializer_list<const char *> 
 // that place's end, so that it never touches what stands beside it. A caption that fits keeps
 // its font.
 void fitCaption(QLabel &label, int width);
-// The same, done when the label is first shown: for the captions of panels that most runs never open,
-// so that measuring them costs nothing before the window is on the screen.
-void fitCaptionWhenShown(QLabel &label, int width);
+// The same, done when the label is first shown, before it is painted, and followed by `then` (to size the
+// label to its fitted text, say): for the captions of panels and windows that most runs never open, so that
+// measuring them costs nothing while the main window comes onto the screen.
+void fitCaptionWhenShown(QLabel &label, int width, std::function<void()> then = {});
 
 } // namespace ledora::ui

@@ -82,11 +82,14 @@ TAboutBox::TAboutBox(DialogsAndOpener &dialogs)
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setFont(
         firstFamily({ "Bookman Old Style", "URW Bookman", "URW Bookman L", "DejaVu Serif" }, 19, true));
-    fitCaption(*ProductName, pictureLeft - textLeft);
+    // The two captions beside the picture are fitted when the window first shows, each then sized anew.
+    QLabel *productName = ProductName;
+    fitCaptionWhenShown(*ProductName, pictureLeft - textLeft, [productName] { productName->adjustSize(); });
     textAt(ProductName, textLeft, 16);
     textAt(new QLabel(tr("version 0.5 for Windows"), panel), textLeft, 40);
     addressLabel = new LinkLabel(productWebPage(), panel);
-    fitCaption(*addressLabel, pictureLeft - textLeft);
+    QLabel *address = addressLabel;
+    fitCaptionWhenShown(*addressLabel, pictureLeft - textLeft, [address] { address->adjustSize(); });
     textAt(addressLabel, textLeft, 64);
     addressLabel->setAccessibleDescription(tr("Opens the product's web page"));
     textAt(new QLabel(tr("Copyright \u00A9 2026 Quendral"), panel), 24, 80);

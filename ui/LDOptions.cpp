@@ -34,10 +34,11 @@ QLabel *label(const QString &text, int x, int y, QWidget *parent, Qt::Alignment 
     return caption;
 }
 
-// A caption before a field ends short of the field in whatever font draws it.
+// A caption before a field ends short of the field in whatever font draws it; it is fitted when the
+// window first shows.
 void fieldCaption(QLabel *caption, int fieldLeft)
 {
-    fitCaption(*caption, fieldLeft - caption->x());
+    fitCaptionWhenShown(*caption, fieldLeft - caption->x(), [caption] { caption->adjustSize(); });
     caption->adjustSize();
 }
 

@@ -81,6 +81,13 @@ bool TMainForm::isPlaced() const
 
 TMainForm::~TMainForm()
 {
+    endRun();
+}
+
+void TMainForm::endRun()
+{
+    if (std::exchange(m_ended, true))
+        return;
     hide();
     FormDestroy();
 }

@@ -86,7 +86,9 @@ public:
 
     // Builds the layout, arms both timers and runs FormCreate.
     explicit TMainForm(Services services);
-    // Hides the window and runs FormDestroy.
+    // Ends the run: hides the window and runs FormDestroy, once.
+    void endRun();
+    // Ends the run, unless that was done.
     ~TMainForm() override;
 
     TaskClock &ledger() { return m_ledger; }
@@ -238,6 +240,7 @@ private:
     std::optional<std::filesystem::path> m_keptUntold;
     // The destruction's save runs: nothing more is shown but its failure.
     bool m_ending = false;
+    bool m_ended = false;
     TaskListModel *m_model = nullptr;
     Placement *m_placement = nullptr;
 };

@@ -64,6 +64,8 @@ TEST_P(CaptionBesideItsNeighbour, EndsBeforeItAndShowsWhole)
     form->Action12Execute();
     ui::TOptionsBox options(dialogs, fileSystem);
     ui::TAboutBox about(dialogs);
+    options.show(); // the captions of both are fitted when they show
+    about.show();
     for (QWidget *window : std::initializer_list<QWidget *> { form.get(), &options, &about }) {
         QLabel *label = window->findChild<QLabel *>(GetParam().text);
         if (!label)
