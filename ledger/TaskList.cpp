@@ -99,7 +99,7 @@ TaskList::OrderedLines TaskList::inOrder(TextLines lines, std::int64_t selected,
 {
     std::vector<std::size_t> order;
     collation.sortStably(lines, order);
-    OrderedLines ordered { std::move(lines), -1 };
+    OrderedLines ordered { std::move(lines), -1, {} };
     if (order.empty()) {
         if (selected >= 0 && static_cast<std::uint64_t>(selected) < ordered.lines.size())
             ordered.selected = selected;
@@ -130,7 +130,7 @@ void TaskList::take(OrderedLines ordered, bool reordering)
     if (reordering)
         m_total.reordered();
     else
-        m_total.invalidate();
+        m_total = ordered.total;
     const bool inside = ordered.selected >= 0 && static_cast<std::uint64_t>(ordered.selected) < m_lines.size();
     m_selection = inside ? static_cast<int>(ordered.selected) : -1;
     if (m_observer) {

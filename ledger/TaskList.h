@@ -42,6 +42,7 @@ public:
     {
         TextLines lines;
         std::int64_t selected = -1;
+        MinutesTotal total; // of these lines, where it was counted ahead
     };
     // Sorts the lines stably; `selected` is an index into the given lines, and the result's selection follows
     // that line to its sorted place (outside them: none selected).

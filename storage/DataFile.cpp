@@ -87,6 +87,8 @@ DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &file
         return content;
     }
     parseDataFileLines(splitter.finish(), content, collation);
+    // The first totals follow at once; counted here, they cost the thread that read the file, not the window.
+    content.lines.total.countAhead(content.lines.lines);
     return content;
 }
 

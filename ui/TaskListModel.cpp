@@ -24,6 +24,15 @@ int TaskListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_list.count());
 }
 
+QModelIndex TaskListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // The view asks for every row's index when it lays out the list: answered at once, without the base class's
+    // round of virtual calls.
+    if (parent.isValid() || column != 0 || row < 0 || static_cast<std::size_t>(row) >= m_list.count())
+        return {};
+    return createIndex(row, column);
+}
+
 QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())

@@ -22,6 +22,7 @@ public:
     static constexpr std::size_t shownCharacters = 4096;
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 Q_SIGNALS:

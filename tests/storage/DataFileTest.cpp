@@ -98,6 +98,7 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
             task("3") + "\r\n" + task("1") + "\r\n" + task("2") + "\r\n0\r\n\r\n" },
         { "index outside the list", task("1") + "\r\n7\r\n\r\n" },
         { "in order", task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n" },
+        { "minutes that do not read", task("1", "12") + "\r\n" + task("2", "x") + "\r\n-1\r\n\r\n" },
     };
     const auto outcome = [](TaskClock &clock, const std::function<void()> &load) {
         std::string result;
@@ -107,7 +108,14 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
         } catch (const Failure &failure) {
             result = failure.what();
         }
-        return result + " | " + dataFileText(clock);
+        result += " | " + dataFileText(clock) + " | ";
+        try {
+            const TaskClock::Totals totals = clock.UpdateTotals();
+            result += totals.minutes + " " + totals.hours;
+        } catch (const Failure &failure) {
+            result += failure.what();
+        }
+        return result;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
