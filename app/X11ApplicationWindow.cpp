@@ -21,31 +21,28 @@ ApplicationWindow::ApplicationWindow(std::string_view provisionalTitle)
     const std::string title(provisionalTitle);
     Window window = None;
     {
+        // One trap for the window and its properties: each round trip to the server delays the start.
         X11ErrorTrap trap(m_display);
         XSetWindowAttributes attributes {};
         window = XCreateWindow(m_display, XDefaultRootWindow(m_display), -100, -100, 1, 1, 0, CopyFromParent, InputOnly,
             nullptr, 0, &attributes);
-        if (trap.failed())
-            window = None;
+        if (!trap.failed()) {
+            m_window = window;
+            std::string classHint = title;
+            classHint.push_back('\0');
+            classHint.append(windowClass);
+            classHint.push_back('\0');
+            XChangeProperty(m_display, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char *>(classHint.data()), static_cast<int>(classHint.size()));
+            setTitle(title);
+        }
     }
-    if (window == None) {
+    if (m_window == 0) {
         XCloseDisplay(m_display);
         m_display = nullptr;
         m_desktop = std::make_unique<X11DesktopWindows>(nullptr);
         return;
     }
-    m_window = window;
-
-    std::string classHint = title;
-    classHint.push_back('\0');
-    classHint.append(windowClass);
-    classHint.push_back('\0');
-    {
-        X11ErrorTrap trap(m_display);
-        XChangeProperty(m_display, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-            reinterpret_cast<const unsigned char *>(classHint.data()), static_cast<int>(classHint.size()));
-    }
-    setTitle(title);
     m_desktop = std::make_unique<X11DesktopWindows>(m_display, m_window);
 }
 
@@ -81,6 +78,7 @@ void ApplicationWindow::setTitle(std::string_view title)
     if (!m_display)
         return;
     // WM_NAME is Latin-1 by type STRING; a title beyond ASCII goes there as UTF8_STRING, as most programs do.
+    X11ErrorTrap trap(m_display);
     setText("WM_NAME", title, false);
     setText("_NET_WM_NAME", title, true);
 }

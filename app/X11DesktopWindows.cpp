@@ -102,6 +102,9 @@ void X11DesktopWindows::enumerateWindows(const WindowVisitor &visitor)
                 XFree(children);
         }
     }
+    // One trap for every request the visitor makes: a window that goes meanwhile fails only its own requests,
+    // and the reads of a desktop of many windows cost one round trip each instead of three.
+    X11ErrorTrap trap(m_display);
     for (const WindowHandle window : windows) {
         if (!visitor(window))
             return;

@@ -29,6 +29,12 @@ int trapError(Display *display, XErrorEvent *error)
 X11ErrorTrap::X11ErrorTrap(Display *display)
     : m_display(display)
 {
+    if (s_trappedDisplay == display) {
+        // Within the outer trap, whose synchronisations serve this one as well.
+        m_outermost = false;
+        m_errorsBefore = s_errorCount;
+        return;
+    }
     assert(!s_trappedDisplay);
     // Errors of requests made before the trap belong to whoever made them.
     XSync(m_display, False);
@@ -39,6 +45,8 @@ X11ErrorTrap::X11ErrorTrap(Display *display)
 
 X11ErrorTrap::~X11ErrorTrap()
 {
+    if (!m_outermost)
+        return;
     XSync(m_display, False);
     XSetErrorHandler(s_previousHandler);
     s_previousHandler = nullptr;
@@ -48,7 +56,7 @@ X11ErrorTrap::~X11ErrorTrap()
 bool X11ErrorTrap::failed()
 {
     XSync(m_display, False);
-    return s_errorCount != 0;
+    return s_errorCount != m_errorsBefore;
 }
 
 } // namespace ledora::app

@@ -8,7 +8,8 @@ namespace ledora::app {
 /// While it lives, X errors caused by requests on one display connection are counted instead of ending the
 /// process (Xlib's default handler exits on an error). Windows of other programs may vanish at any moment,
 /// so every request that names a foreign window runs under a trap. Errors of other connections go on to the
-/// handler that was installed before. Traps must not be nested.
+/// handler that was installed before. A trap made while another one of the same display lives is part of that
+/// one: it costs no round trip to the server, and its errors are counted by both.
 class X11ErrorTrap final
 {
 public:
@@ -17,11 +18,14 @@ public:
     X11ErrorTrap(const X11ErrorTrap &) = delete;
     X11ErrorTrap &operator=(const X11ErrorTrap &) = delete;
 
-    /// Waits until the server has handled every request made so far and tells whether any of them failed.
+    /// Waits until the server has handled every request made so far and tells whether any of those made while
+    /// this trap lives failed.
     bool failed();
 
 private:
     Display *m_display;
+    bool m_outermost = true;
+    unsigned long m_errorsBefore = 0;
 };
 
 } // namespace ledora::app

@@ -6,6 +6,7 @@
 #include "app/DesktopClaim.h"
 #include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
+#include "app/X11ErrorTrap.h"
 
 #include <QTemporaryDir>
 
@@ -122,11 +123,18 @@ protected:
         return XGetWindowAttributes(m_display, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
-    /// Maps a window and waits until the window manager shows it.
+    /// Maps a window and waits until the window manager shows it. The map is asked for again every second: a
+    /// window manager that is still starting may pass over a request made meanwhile.
     void mapAndWait(Window window)
     {
-        XMapWindow(m_display, window);
-        ASSERT_TRUE(waitUntil([&] { return isViewable(window); }));
+        auto lastAsked = std::chrono::steady_clock::time_point();
+        ASSERT_TRUE(waitUntil([&] {
+            if (std::chrono::steady_clock::now() - lastAsked >= std::chrono::seconds(1)) {
+                XMapWindow(m_display, window);
+                lastAsked = std::chrono::steady_clock::now();
+            }
+            return isViewable(window);
+        }));
     }
 
     Display *m_display = nullptr;
@@ -211,6 +219,32 @@ TEST_F(X11Test, WindowThatVanishedReadsAsNoneAndLeavesTheErrorHandlerAsItWas)
     desktop.restore(doomed);
     desktop.setForeground(doomed);
 
+    EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
+}
+
+// A trap within another counts the errors of its own requests only, and both hand the handler back as it was.
+TEST_F(X11Test, ATrapWithinATrapCountsItsOwnErrors)
+{
+    const XErrorHandler ownHandler = [](Display *, XErrorEvent *) -> int { return 0; };
+    XSetErrorHandler(ownHandler);
+    const Window doomed = createWindow(appClass, title);
+    XDestroyWindow(m_display, doomed);
+    XSync(m_display, False);
+    {
+        X11ErrorTrap outer(m_display);
+        XMapWindow(m_display, doomed);
+        EXPECT_TRUE(outer.failed());
+        {
+            X11ErrorTrap clean(m_display);
+            XSync(m_display, False);
+            EXPECT_FALSE(clean.failed()) << "the outer trap's error is not this one's";
+        }
+        {
+            X11ErrorTrap failing(m_display);
+            XUnmapWindow(m_display, doomed);
+            EXPECT_TRUE(failing.failed());
+        }
+    }
     EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
 }
 
