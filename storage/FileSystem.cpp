@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -216,6 +217,28 @@ public:
         return std::filesystem::exists(path, error);
     }
 
+#ifndef _WIN32
+    std::optional<Stamp> stamp(const std::filesystem::path &path) override
+    {
+        struct stat status
+        {
+        };
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        const auto nanoseconds
+            = [](const timespec &time) { return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec; };
+        return Stamp { static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uintmax_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim) };
+    }
+
+    std::int64_t stampTimeNow() override
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+#endif
+
     Kind kind(const std::filesystem::path &path) override
     {
 #ifdef _WIN32
@@ -402,6 +425,16 @@ public:
 };
 
 } // namespace
+
+std::optional<FileSystem::Stamp> FileSystem::stamp(const std::filesystem::path &)
+{
+    return std::nullopt;
+}
+
+std::int64_t FileSystem::stampTimeNow()
+{
+    return 0;
+}
 
 bool FileSystem::readInto(const std::filesystem::path &path, Receiver &receiver)
 {

@@ -52,6 +52,19 @@ public:
         virtual void take(std::string_view piece) = 0;
     };
 
+    // What tells one version of a file from another without reading it: which file it is, its size, and the
+    // times of the last change of its content and of the file itself. The system sets the latter at every
+    // change, and no program can set it back.
+    struct Stamp
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uintmax_t size = 0;
+        std::int64_t modified = 0; // nanoseconds since the epoch
+        std::int64_t changed = 0; // nanoseconds since the epoch
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+
     virtual ~FileSystem() = default;
 
     // The whole content, or nothing when the file cannot be opened for reading.
@@ -80,6 +93,11 @@ public:
     virtual void remove(const std::filesystem::path &path) = 0;
     // The names of the entries of a folder.
     virtual std::vector<std::filesystem::path> list(const std::filesystem::path &folder) = 0;
+    // The stamp of a regular file (through links); nothing when the file cannot be looked at, or where the
+    // platform keeps no change time that programs cannot set (as on Windows). This default gives nothing.
+    virtual std::optional<Stamp> stamp(const std::filesystem::path &path);
+    // The time now, by the clock that stamps changes, as Stamp counts it.
+    virtual std::int64_t stampTimeNow();
 };
 
 // The real file system of the platform.

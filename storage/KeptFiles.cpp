@@ -129,12 +129,14 @@ void DiskVersion::note(const PrintedText &printed)
 {
     m_noted = true;
     m_print = printed.m_print;
+    m_stamp.reset(); // the file was changed a moment ago, by this run
 }
 
 void DiskVersion::note(const std::optional<std::string_view> &content)
 {
     m_noted = true;
     m_print = print(content);
+    m_stamp.reset();
 }
 
 bool DiskVersion::differs(const std::optional<std::string_view> &content) const
@@ -144,9 +146,14 @@ bool DiskVersion::differs(const std::optional<std::string_view> &content) const
 
 void DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem)
 {
-    Printer printer;
-    m_noted = true;
-    m_print = fileSystem.readInto(path, printer) ? std::optional<Print>(printer.print()) : std::nullopt;
+    class Nothing final : public FileSystem::Receiver
+    {
+    public:
+        void expect(std::uintmax_t) override { }
+        void take(std::string_view) override { }
+    };
+    Nothing nothing;
+    noteOnDisk(path, fileSystem, nothing);
 }
 
 bool DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem, FileSystem::Receiver &alongside)
@@ -169,11 +176,20 @@ bool DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &file
         Printer &m_printer;
         FileSystem::Receiver &m_other;
     };
+    // Changes are stamped by a coarse clock, at most one tick (a few milliseconds) behind the time read here.
+    constexpr std::int64_t settledAfter = 20'000'000; // nanoseconds
+    const std::int64_t readFrom = fileSystem.stampTimeNow();
+    const auto before = fileSystem.stamp(path);
     Printer printer;
     Both both(printer, alongside);
     m_noted = true;
     const bool read = fileSystem.readInto(path, both);
     m_print = read ? std::optional<Print>(printer.print()) : std::nullopt;
+    // The stamp tells the bytes read only when nothing changed the file while it was read, and when its last
+    // change lies far enough before the read that any later change gets a later time.
+    const auto after = read ? fileSystem.stamp(path) : std::nullopt;
+    const bool settled = before && after && *before == *after && before->changed < readFrom - settledAfter;
+    m_stamp = settled ? after : std::nullopt;
     return read;
 }
 
@@ -184,6 +200,8 @@ bool DiskVersion::differs(const DiskVersion &other) const
 
 std::optional<bool> DiskVersion::differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const
 {
+    if (m_noted && m_stamp && fileSystem.stamp(path) == m_stamp)
+        return false;
     Printer printer;
     if (!fileSystem.readInto(path, printer))
         return std::nullopt;

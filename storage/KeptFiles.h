@@ -31,6 +31,10 @@ std::vector<std::filesystem::path> findKeptFiles(
 // there was no file. It knows them by their size and a 64-bit hash: a file whose bytes are the same is
 // the same file, however often another program has rewritten or touched it; one whose bytes differ
 // has changed, even where its size and time stamp stayed.
+//
+// A file read whose last change lay more than a tick of the system's clock before the read began keeps
+// its stamp as well: any later change, however small, gets a later change time, so while the stamp stays
+// the same the file is known to hold what was read, without reading it again.
 class DiskVersion final
 {
     struct Print
@@ -80,6 +84,7 @@ private:
 
     bool m_noted = false;
     std::optional<Print> m_print;
+    std::optional<FileSystem::Stamp> m_stamp; // of the file that holds the bytes noted, where it tells them
 };
 
 } // namespace ledora::storage

@@ -289,6 +289,70 @@ TEST_F(KeptFiles, AWrittenTextIsNotedAsItsBytesOnlyOnceEveryPieceWent)
         << "a text not written whole is noted as no file";
 }
 
+// The real file system's stamps, with the clock that judges them set by the test, and a count of the reads.
+class StampedFileSystem final : public test::ForwardingFileSystem
+{
+public:
+    std::optional<std::string> readAll(const fs::path &path) override
+    {
+        ++reads;
+        return ForwardingFileSystem::readAll(path);
+    }
+    std::optional<Stamp> stamp(const fs::path &path) override { return real().stamp(path); }
+    std::int64_t stampTimeNow() override { return now; }
+
+    int reads = 0;
+    std::int64_t now = 0;
+};
+
+// A save compares the file with what the load read without reading it again while its stamp stays, but only
+// where the file's last change lay well before the read began; any change after the read is still caught.
+TEST_F(KeptFiles, AnUnchangedStampSparesTheSaveAReadOnlyWhereTheLoadCameWellAfterTheLastChange)
+{
+    const fs::path data = dir / "lddata.txt";
+    test::TempDir::write(data, "-1\r\n\r\n");
+    const auto written = realFileSystem().stamp(data);
+    if (!written)
+        GTEST_SKIP() << "this platform keeps no change time that programs cannot set";
+
+    StampedFileSystem files;
+    files.now = written->changed + 1'000'000'000; // a second after the file was written
+    DiskVersion settled;
+    settled.noteOnDisk(data, files);
+    files.reads = 0;
+    EXPECT_EQ(settled.differsOnDisk(data, files), false);
+    EXPECT_EQ(files.reads, 0) << "the stamp tells the file has not changed";
+
+    files.now = written->changed + 1'000'000; // a millisecond after: a change may still get the same time
+    DiskVersion racy;
+    racy.noteOnDisk(data, files);
+    files.reads = 0;
+    EXPECT_EQ(racy.differsOnDisk(data, files), false);
+    EXPECT_EQ(files.reads, 1) << "too close to the last change to trust the stamp";
+
+    // Another program puts a file of the same size in its place, as editors and sync clients save; or writes
+    // over it in place. (A change in place of the same size gets a later change time than one that lay a
+    // clock tick before the read, which a test cannot wait for.)
+    test::TempDir::write(dir / "other.txt", "-2\r\n\r\n");
+    fs::rename(dir / "other.txt", data);
+    files.reads = 0;
+    EXPECT_EQ(settled.differsOnDisk(data, files), true);
+    EXPECT_EQ(files.reads, 1);
+    DiskVersion beforeInPlace;
+    files.now = realFileSystem().stamp(data)->changed + 1'000'000'000;
+    beforeInPlace.noteOnDisk(data, files);
+    test::TempDir::write(data, "0\r\n\r\n");
+    files.reads = 0;
+    EXPECT_EQ(beforeInPlace.differsOnDisk(data, files), true);
+    EXPECT_EQ(files.reads, 1);
+
+    // What this run writes itself is never trusted by its stamp.
+    settled.note(std::optional<std::string_view>("0\r\n\r\n"));
+    files.reads = 0;
+    EXPECT_EQ(settled.differsOnDisk(data, files), false);
+    EXPECT_EQ(files.reads, 1);
+}
+
 TEST_F(KeptFiles, AFileThatCannotBeReadIsNotReplaced)
 {
     const fs::path data = dir / "lddata.txt";
