@@ -349,6 +349,11 @@ void TMainForm::writeDataFile()
     if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
         m_keptUntold = std::move(kept);
     const storage::DataFileText text(m_ledger);
+    // The save at the end of a run is compared with nothing afterwards: it takes no print of what it writes.
+    if (m_ending) {
+        storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
+        return;
+    }
     const storage::DiskVersion::PrintedText printed(text);
     storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
     m_diskVersion.note(printed);
