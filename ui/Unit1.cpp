@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,6 +90,10 @@ void TMainForm::endRun()
     if (std::exchange(m_ended, true))
         return;
     hide();
+    // The tray icon goes with the window, also where the process then ends without taking the toolkit down:
+    // on Windows an icon left behind stays in the tray until the pointer passes over it.
+    for (QSystemTrayIcon *icon : findChildren<QSystemTrayIcon *>())
+        icon->hide();
     FormDestroy();
 }
 

@@ -130,6 +130,17 @@ TEST_F(TrayIndicatorTest, ShowBringsAMinimizedWindowBack)
     EXPECT_TRUE(form->isVisible());
 }
 
+// The end of a run takes the icon down with the window, before the process may end without the toolkit's
+// teardown.
+TEST_F(TrayIndicatorTest, GoesAtTheEndOfTheRun)
+{
+    start(0);
+    tray->icon()->show();
+    form->endRun();
+    EXPECT_FALSE(tray->icon()->isVisible());
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(MainFormTest, WithoutATrayNothingIsPutUp)
 {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
