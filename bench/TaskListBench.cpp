@@ -110,13 +110,15 @@ void OrderCheck(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Reading, splitting and ordering the file, the day rule, the accrual and the first totals.
+// Reading, splitting and ordering the file with the print of its bytes, as the start's read-ahead does, then
+// the day rule, the accrual and the first totals.
 void Load(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
     for (auto _ : state) {
         TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
-        storage::takeDataFileLines(storage::readTextLines(fixture.path(), storage::realFileSystem()), loaded);
+        storage::takeDataFile(
+            storage::readDataFile(fixture.path(), storage::realFileSystem(), fixture.collation), loaded);
         loaded.applyDayRule();
         loaded.UpdateTaskTime();
         benchmark::DoNotOptimize(loaded.UpdateTotals());

@@ -32,9 +32,8 @@ AccruedMinutes readAccruedMinutes(std::string_view item);
 class MinutesTotal final
 {
 public:
-    // The list was replaced as a whole: everything is counted again when the sum is next asked for.
-    void invalidate() { m_counted = false; }
-    // Counts the lines now rather than when the sum is first asked for (on the thread that read them, say).
+    // A total made new counts every line when the sum is first asked for; this counts them now instead (on
+    // the thread that read them, say).
     void countAhead(const TextLines &lines) { countAll(lines); }
     // The same lines in another order.
     void reordered() { m_readablePrefix = 0; }
