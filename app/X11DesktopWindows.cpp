@@ -87,24 +87,21 @@ void X11DesktopWindows::enumerateWindows(const WindowVisitor &visitor)
 {
     if (!m_display)
         return;
-    std::vector<WindowHandle> windows;
-    {
-        X11ErrorTrap trap(m_display);
-        for (int screen = 0; screen < XScreenCount(m_display); ++screen) {
-            Window root = None;
-            Window parent = None;
-            Window *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(m_display, XRootWindow(m_display, screen), &root, &parent, &children, &count) != 0) {
-                windows.insert(windows.end(), children, children + count);
-            }
-            if (children)
-                XFree(children);
-        }
-    }
-    // One trap for every request the visitor makes: a window that goes meanwhile fails only its own requests,
-    // and the reads of a desktop of many windows cost one round trip each instead of three.
+    // One trap for the look at the tree and every request the visitor makes: a window that goes meanwhile fails
+    // only its own requests, and the reads of a desktop of many windows cost one round trip each instead of three.
     X11ErrorTrap trap(m_display);
+    std::vector<WindowHandle> windows;
+    for (int screen = 0; screen < XScreenCount(m_display); ++screen) {
+        Window root = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_display, XRootWindow(m_display, screen), &root, &parent, &children, &count) != 0) {
+            windows.insert(windows.end(), children, children + count);
+        }
+        if (children)
+            XFree(children);
+    }
     for (const WindowHandle window : windows) {
         if (!visitor(window))
             return;

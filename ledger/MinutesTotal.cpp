@@ -16,22 +16,27 @@ constexpr std::size_t countLimit = std::size_t { 1 } << 31;
 
 } // namespace
 
+namespace {
+
+// The minutes field's value: blank counts as 0; nothing when it is not a whole number.
+std::optional<std::int64_t> minutesValue(std::string_view field)
+{
+    return field.empty() ? std::optional<std::int64_t>(0) : parseInt64(field);
+}
+
+} // namespace
+
 AccruedMinutes readAccruedMinutes(std::string_view item)
 {
     // Filling the item with blanks would change nothing of its minutes field.
-    AccruedMinutes minutes { std::nullopt, std::string(minutesField(item)) };
-    if (minutes.text.empty())
-        minutes.value = 0;
-    else
-        minutes.value = parseInt64(minutes.text);
-    return minutes;
+    const std::string_view field = minutesField(item);
+    return AccruedMinutes { minutesValue(field), std::string(field) };
 }
 
 MinutesTotal::Reading MinutesTotal::read(std::string_view line)
 {
     // As readAccruedMinutes reads them, without a copy of the text.
-    const std::string_view text = minutesField(line);
-    const std::optional<std::int64_t> minutes = text.empty() ? std::optional<std::int64_t>(0) : parseInt64(text);
+    const std::optional<std::int64_t> minutes = minutesValue(minutesField(line));
     if (!minutes)
         return { Kind::Unreadable, 0 };
     const std::int64_t value = *minutes;
