@@ -75,7 +75,20 @@ class Program:
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError("the program (pid %d) still runs after %.1f s" % (self.pid, timeout)) from None
+            raise AssertionError("the program (pid %d) still runs after %.1f s%s" % (
+                self.pid, timeout, self.stacks())) from None
+
+    def stacks(self):
+        """Where the threads of the running program are, where gdb is at hand to tell; else nothing."""
+        if not shutil.which("gdb"):
+            return ""
+        try:
+            result = subprocess.run(["gdb", "--batch", "-p", str(self.pid), "-ex", "thread apply all bt 20"],
+                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            return ""
+        frames = [line[:160] for line in result.stdout.splitlines() if line.startswith(("Thread ", "#"))]
+        return "; its threads:\n" + "\n".join(frames) if frames else ""
 
     def signal(self, number):
         self.process.send_signal(number)

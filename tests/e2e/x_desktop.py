@@ -356,8 +356,12 @@ class Desktop:
         return wait_until(settled, "the screen to settle", timeout)
 
     def click_close_box(self, window_id):
-        """Clicks the close button at the right end of the window's title bar (openbox layout NLIMC)."""
-        window = self.window(window_id)
+        """Clicks the close button at the right end of the window's title bar (openbox layout NLIMC).
+
+        The window is made the active one first, as a user's eye is on the window whose box they click, so
+        that the click meets a window the window manager has finished taking on, where it stays."""
+        self.activate(window_id)
+        window = self.settled(window_id)
         left, top = window.outer_position
         width, _height = window.outer_size
         title_bar = window.frame[2]
@@ -369,6 +373,18 @@ class Desktop:
         wait_until(lambda: self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)),
                    "the pointer to reach the close box")
         self.xdotool("click", "1")
+
+    def settled(self, window_id):
+        """The window once two looks in a row find it at the same place and size."""
+        seen = [None]
+
+        def unmoved():
+            before, seen[0] = seen[0], self.window(window_id)
+            return before is not None and seen[0] is not None and (before.outer_position, before.outer_size) == (
+                seen[0].outer_position, seen[0].outer_size)
+
+        wait_until(unmoved, "window 0x%x to stay in place" % window_id)
+        return seen[0]
 
     def minimize(self, window_id):
         self.xdotool("windowminimize", window_id)
