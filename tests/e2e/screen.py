@@ -74,9 +74,11 @@ class Image:
 
     def save(self, path):
         os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-        with open(path + ".new", "wb") as file:
+        # A name of this process's own, so that runs side by side never take each other's file away.
+        written = "%s.new.%d" % (path, os.getpid())
+        with open(written, "wb") as file:
             file.write(self.png())
-        os.replace(path + ".new", path)
+        os.replace(written, path)
 
 
 def screenshot_folder():
