@@ -43,7 +43,7 @@ class ExportAndOptionsTest(DesktopTestCase):
     def set_fields(self, options, texts):
         """Types each text over one field, from the delimiter on; the field's own Ctrl+A selects its text."""
         # The delimiter field is clicked: the window opens with the focus on none of its fields.
-        self.desktop.click_at(options.x + DELIMITER_FIELD[0], options.y + DELIMITER_FIELD[1])
+        self.desktop.click_in(options.id, *DELIMITER_FIELD)
         for number, text in enumerate(texts):
             if number:
                 self.desktop.type_keys(options.id, "Tab")

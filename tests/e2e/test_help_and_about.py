@@ -94,9 +94,9 @@ class HelpAndAboutTest(DesktopTestCase):
             main.press("ctrl+h")
             about = self.desktop.wait_for_window(ABOUT)
             # The link labels of the About window, clicked a few pixels into their text.
-            self.desktop.click_at(about.x + 8 + 24 + 6, about.y + 8 + 64 + 5)
+            self.desktop.click_in(about.id, 8 + 24 + 6, 8 + 64 + 5)
             check("the About window's address label", PRODUCT_PAGE)
-            self.desktop.click_at(about.x + 8 + 275 + 6, about.y + 8 + 128 + 4)
+            self.desktop.click_in(about.id, 8 + 275 + 6, 8 + 128 + 4)
             check("the About window's GNU GPL label", self.file_url(scene, "License.txt"))
             self.desktop.type_keys(about.id, "Return")
             self.desktop.wait_for_no_window(ABOUT)

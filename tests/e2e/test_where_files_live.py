@@ -106,7 +106,7 @@ class WhereFilesLiveTest(DesktopTestCase):
 
             main.press("ctrl+alt+o")
             options = self.desktop.wait_for_window(OPTIONS)
-            self.desktop.click_at(options.x + DELIMITER_FIELD[0], options.y + DELIMITER_FIELD[1])
+            self.desktop.click_in(options.id, *DELIMITER_FIELD)
             self.desktop.type_keys(options.id, "Tab", "Tab", "Tab", "space")
             self.close_error_box(program, "Cannot create file ldoptions.txt.")
             self.desktop.type_keys(options.id, "Tab", "space")

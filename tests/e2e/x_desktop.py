@@ -314,6 +314,13 @@ class Desktop:
                    "the pointer to reach %d, %d" % (x, y))
         self.xdotool("click", "1")
 
+    def click_in(self, window_id, x, y):
+        """Clicks the first mouse button at a point of a window's client area, once the window is the active one
+        and stays in place, as a user's eye is on the window they click into."""
+        self.activate(window_id)
+        window = self.settled(window_id)
+        self.click_at(window.x + x, window.y + y)
+
     def park_pointer(self):
         """Moves the pointer to the screen's bottom right corner, away from every window (no hover, no tooltip)."""
         x, y = SCREEN[0] - 1, SCREEN[1] - 1
