@@ -30,7 +30,7 @@ from processes import (  # noqa: F401
     _interrupted, _PR_SET_PDEATHSIG, die_with_parent,
 )
 from screen import (  # noqa: F401
-    HEADER_COLOUR, header_rows, CURSOR_PIXELS, Image, screenshot_folder,
+    HEADER_COLOUR, header_rows, about_picture_shown, CURSOR_PIXELS, Image, screenshot_folder,
 )
 from x_desktop import (  # noqa: F401
     TITLE, TITLE_PATTERN, SCREEN, Window, Desktop,

@@ -16,6 +16,17 @@ def header_rows(client):
     return [y for y in range(client.height) if client.pixel(2, y) == HEADER_COLOUR]
 
 
+def about_picture_shown(client, scale=1):
+    """Whether a client-area picture of the About window shows the window's orange stopwatch. A steady screen
+    alone may still show what was there before the program drew a window it has just mapped, on a busy machine."""
+    def orange(pixel):
+        red, green, blue = pixel
+        return red > 200 and 90 < green < 200 and blue < 110
+    return any(orange(client.pixel(x, y))
+               for x in range(200 * scale, min(370 * scale, client.width), 2)
+               for y in range(10 * scale, min(150 * scale, client.height), 2))
+
+
 CURSOR_PIXELS = 40
 
 

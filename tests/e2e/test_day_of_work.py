@@ -37,7 +37,8 @@ class DayOfWorkTest(DesktopTestCase):
     def band_container(self, main):
         """The band container of a settled screenshot: everything of the client area above the header."""
         self.desktop.park_pointer()
-        client = main.client_image(self.desktop.settled_screenshot())
+        client = main.client_image(self.desktop.settled_screenshot(
+            condition=lambda image: header_rows(main.client_image(image))))
         header = header_rows(client)
         self.assertTrue(header, "no teal header line in the main window")
         return client.crop(0, 0, client.width, header[0])

@@ -6,7 +6,7 @@ import os
 import unittest
 import urllib.parse
 
-from harness import DesktopTestCase, MainWindow, holds_for
+from harness import DesktopTestCase, MainWindow, about_picture_shown, holds_for
 
 START = datetime.datetime(2026, 3, 10, 9, 0, 0)
 MAIL_LINK = "mailto:support@quendral.example?subject=Quendral Ledora"
@@ -103,17 +103,6 @@ class HelpAndAboutTest(DesktopTestCase):
             main.press("ctrl+q")
             self.assert_exit_code(program)
 
-    @staticmethod
-    def drawn(image, about):
-        """Whether the About window shows its picture: a steady screen alone may still be the one from before the
-        program drew the window, on a busy machine."""
-        client = image.crop(about.x, about.y, about.width, about.height)
-
-        def orange(pixel):
-            red, green, blue = pixel
-            return red > 200 and 90 < green < 200 and blue < 110
-        return any(orange(client.pixel(x, y)) for x in range(200, 370, 2) for y in range(10, 150, 2))
-
     def test_about_window_opens_with_ctrl_h_and_closes_with_enter(self):
         """Ctrl+H shows the About window, modal over the main window, the same each time; Enter closes it."""
         with self.scene(at=START) as scene:
@@ -126,7 +115,8 @@ class HelpAndAboutTest(DesktopTestCase):
                     about = self.desktop.wait_for_window(ABOUT)
                     self.assertEqual(about.pid, program.pid)
                     self.assertEqual((about.width, about.height), (378, 202), "client area of the About window")
-                    image = self.desktop.settled_screenshot(condition=lambda image: self.drawn(image, about))
+                    image = self.desktop.settled_screenshot(condition=lambda image: about_picture_shown(
+                        image.crop(about.x, about.y, about.width, about.height)))
                     pictures.append(image.crop(about.x, about.y, about.width, about.height))
                     self.desktop.type_keys(about.id, "Return")
                     self.desktop.wait_for_no_window(ABOUT)

@@ -8,7 +8,8 @@ import datetime
 import os
 import unittest
 
-from harness import HEADER_COLOUR, DesktopTestCase, MainWindow, data_file, header_rows, screenshot_folder, task_line
+from harness import (HEADER_COLOUR, DesktopTestCase, MainWindow, about_picture_shown, data_file, header_rows,
+                     screenshot_folder, task_line)
 
 START = datetime.datetime(2026, 3, 10, 9, 0, 0)
 SCALE = 2
@@ -63,7 +64,7 @@ class HighDensityTest(DesktopTestCase):
             window = self.desktop.wait_for_main_window()
             main = MainWindow(scene, window)
             self.desktop.park_pointer()
-            image = self.desktop.settled_screenshot()
+            image = self.desktop.settled_screenshot(condition=lambda image: header_rows(main.client_image(image)))
             self.keep(main.framed_image(image), "main-window-scale-2.png")
             client = main.client_image(image)
 
@@ -106,7 +107,8 @@ class HighDensityTest(DesktopTestCase):
             main.press("ctrl+h")
             about = self.desktop.wait_for_window("About Quendral Ledora")
             self.desktop.park_pointer()
-            image = self.desktop.settled_screenshot()
+            image = self.desktop.settled_screenshot(condition=lambda image: about_picture_shown(
+                image.crop(about.x, about.y, about.width, about.height), SCALE))
             left, right, top, bottom = about.frame
             self.keep(image.crop(about.x - left, about.y - top, about.width + left + right,
                                  about.height + top + bottom), "about-window-scale-2.png")

@@ -6,8 +6,8 @@ import datetime
 import os
 import unittest
 
-from harness import (STATUS_BAR_HEIGHT, DesktopTestCase, MainWindow, data_file, header_rows, screenshot_folder,
-                     task_line)
+from harness import (STATUS_BAR_HEIGHT, DesktopTestCase, MainWindow, about_picture_shown, data_file, header_rows,
+                     screenshot_folder, task_line)
 
 START = datetime.datetime(2026, 3, 10, 9, 0, 0)
 TOOL_BAND_HEIGHT = 29
@@ -28,11 +28,11 @@ class ScreenshotsTest(DesktopTestCase):
         if screenshot_folder():
             image.save(os.path.join(screenshot_folder(), name))
 
-    def settled(self, main=None):
+    def settled(self, main=None, condition=None):
         """A settled screenshot; with the main window given, once its clock has filled the time panel."""
         self.desktop.park_pointer()
         if main is None:
-            return self.desktop.settled_screenshot()
+            return self.desktop.settled_screenshot(condition=condition)
 
         def clock_shown(image):
             client = main.client_image(image)
@@ -40,10 +40,12 @@ class ScreenshotsTest(DesktopTestCase):
             return any(sum(client.pixel(x, y)) < 300 for x in range(4, 66) for y in range(top + 6, top + 20))
         return self.desktop.settled_screenshot(condition=clock_shown)
 
-    def keep_window(self, title, name):
-        """Waits for the window titled so, keeps its picture with the frame, and returns the window."""
+    def keep_window(self, title, name, shown=None):
+        """Waits for the window titled so, keeps its picture with the frame, and returns the window; with `shown`
+        given, once that holds for a picture of its client area."""
         window = self.desktop.wait_for_window(title)
-        image = self.settled()
+        image = self.settled(condition=shown and (
+            lambda image: shown(image.crop(window.x, window.y, window.width, window.height))))
         left, right, top, bottom = window.frame
         self.keep(image.crop(window.x - left, window.y - top, window.width + left + right,
                              window.height + top + bottom), name)
@@ -97,7 +99,7 @@ class ScreenshotsTest(DesktopTestCase):
             self.desktop.wait_for_no_window("Quendral Ledora Options")
 
             main.press("ctrl+h")
-            about = self.keep_window("About Quendral Ledora", "about-window.png")
+            about = self.keep_window("About Quendral Ledora", "about-window.png", about_picture_shown)
             self.desktop.type_keys(about.id, "Return")
             self.desktop.wait_for_no_window("About Quendral Ledora")
 
