@@ -306,27 +306,25 @@ class Desktop:
         if text:
             self.xdotool("type", "--clearmodifiers", "--delay", "5", "--", text)
 
-    def click_at(self, x, y):
-        """Clicks the first mouse button at a point of the screen."""
+    def move_pointer(self, x, y):
         # (mousemove --sync would wait for ever when the pointer is there already.)
         self.xdotool("mousemove", x, y)
         wait_until(lambda: self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)),
                    "the pointer to reach %d, %d" % (x, y))
+
+    def click_at(self, x, y):
+        """Clicks the first mouse button at a point of the screen."""
+        self.move_pointer(x, y)
         self.xdotool("click", "1")
 
     def click_in(self, window_id, x, y):
-        """Clicks the first mouse button at a point of a window's client area, once the window is the active one
-        and stays in place, as a user's eye is on the window they click into."""
-        self.activate(window_id)
-        window = self.settled(window_id)
+        """Clicks the first mouse button at a point of a window's client area."""
+        window = self.looked_at(window_id)
         self.click_at(window.x + x, window.y + y)
 
     def park_pointer(self):
         """Moves the pointer to the screen's bottom right corner, away from every window (no hover, no tooltip)."""
-        x, y = SCREEN[0] - 1, SCREEN[1] - 1
-        self.xdotool("mousemove", x, y)
-        wait_until(lambda: self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)),
-                   "the pointer to reach the corner")
+        self.move_pointer(SCREEN[0] - 1, SCREEN[1] - 1)
 
     def wait_for_window(self, title, timeout=TIMEOUT):
         """The one framed, visible window with exactly that title, once it is there."""
@@ -363,26 +361,21 @@ class Desktop:
         return wait_until(settled, "the screen to settle", timeout)
 
     def click_close_box(self, window_id):
-        """Clicks the close button at the right end of the window's title bar (openbox layout NLIMC).
-
-        The window is made the active one first, as a user's eye is on the window whose box they click, so
-        that the click meets a window the window manager has finished taking on, where it stays."""
-        self.activate(window_id)
-        window = self.settled(window_id)
+        """Clicks the close button at the right end of the window's title bar (openbox layout NLIMC)."""
+        window = self.looked_at(window_id)
         left, top = window.outer_position
         width, _height = window.outer_size
         title_bar = window.frame[2]
         x, y = left + width - 10, top + title_bar // 2
         if not (0 <= x < SCREEN[0] and 0 <= y < SCREEN[1]):
             raise AssertionError("the close box of %s is off the screen" % window)
-        # (mousemove --sync would wait for ever when the pointer is there already.)
-        self.xdotool("mousemove", x, y)
-        wait_until(lambda: self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)),
-                   "the pointer to reach the close box")
-        self.xdotool("click", "1")
+        self.click_at(x, y)
 
-    def settled(self, window_id):
-        """The window once two looks in a row find it at the same place and size."""
+    def looked_at(self, window_id):
+        """The window made the active one, once two looks in a row find it at the same place and size: a user's
+        eye is on the window they click into, so a click meets a window that the window manager has finished
+        taking on, where it stays."""
+        self.activate(window_id)
         seen = [None]
 
         def unmoved():
