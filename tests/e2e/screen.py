@@ -16,9 +16,11 @@ def header_rows(client):
     return [y for y in range(client.height) if client.pixel(2, y) == HEADER_COLOUR]
 
 
-def about_picture_shown(client, scale=1):
-    """Whether a client-area picture of the About window shows the window's orange stopwatch. A steady screen
+def about_picture_shown(image, about, scale=1):
+    """Whether a screenshot shows the About window `about` with its orange stopwatch drawn. A steady screen
     alone may still show what was there before the program drew a window it has just mapped, on a busy machine."""
+    client = image.crop(about.x, about.y, about.width, about.height)
+
     def orange(pixel):
         red, green, blue = pixel
         return red > 200 and 90 < green < 200 and blue < 110

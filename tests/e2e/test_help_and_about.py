@@ -115,8 +115,7 @@ class HelpAndAboutTest(DesktopTestCase):
                     about = self.desktop.wait_for_window(ABOUT)
                     self.assertEqual(about.pid, program.pid)
                     self.assertEqual((about.width, about.height), (378, 202), "client area of the About window")
-                    image = self.desktop.settled_screenshot(condition=lambda image: about_picture_shown(
-                        image.crop(about.x, about.y, about.width, about.height)))
+                    image = self.desktop.settled_screenshot(condition=lambda image: about_picture_shown(image, about))
                     pictures.append(image.crop(about.x, about.y, about.width, about.height))
                     self.desktop.type_keys(about.id, "Return")
                     self.desktop.wait_for_no_window(ABOUT)

@@ -107,8 +107,7 @@ class HighDensityTest(DesktopTestCase):
             main.press("ctrl+h")
             about = self.desktop.wait_for_window("About Quendral Ledora")
             self.desktop.park_pointer()
-            image = self.desktop.settled_screenshot(condition=lambda image: about_picture_shown(
-                image.crop(about.x, about.y, about.width, about.height), SCALE))
+            image = self.desktop.settled_screenshot(condition=lambda image: about_picture_shown(image, about, SCALE))
             left, right, top, bottom = about.frame
             self.keep(image.crop(about.x - left, about.y - top, about.width + left + right,
                                  about.height + top + bottom), "about-window-scale-2.png")

@@ -42,10 +42,9 @@ class ScreenshotsTest(DesktopTestCase):
 
     def keep_window(self, title, name, shown=None):
         """Waits for the window titled so, keeps its picture with the frame, and returns the window; with `shown`
-        given, once that holds for a picture of its client area."""
+        given, once `shown(image, window)` holds."""
         window = self.desktop.wait_for_window(title)
-        image = self.settled(condition=shown and (
-            lambda image: shown(image.crop(window.x, window.y, window.width, window.height))))
+        image = self.settled(condition=shown and (lambda image: shown(image, window)))
         left, right, top, bottom = window.frame
         self.keep(image.crop(window.x - left, window.y - top, window.width + left + right,
                              window.height + top + bottom), name)
