@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DiskVersion.h"
 #include "FileSystem.h"
 #include "KeptFiles.h"
 #include "TextFile.h"

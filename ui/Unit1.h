@@ -11,6 +11,7 @@
 
 #include "ledger/TaskClock.h"
 #include "storage/DataFile.h"
+#include "storage/DiskVersion.h"
 #include "storage/KeptFiles.h"
 
 #include <QMainWindow>

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real file system on POSIX systems, through descriptors.
+#include "LocalFileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace ledora::storage {
+namespace {
+
+// A file written through a descriptor; a file written in place is cut off where the new text ends.
+class DescriptorNewFile final : public FileSystem::NewFile
+{
+public:
+    DescriptorNewFile(int descriptor, bool inPlace)
+        : m_descriptor(descriptor)
+        , m_inPlace(inPlace)
+    { }
+    ~DescriptorNewFile() override
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    DescriptorNewFile(const DescriptorNewFile &) = delete;
+    DescriptorNewFile &operator=(const DescriptorNewFile &) = delete;
+
+    bool write(std::string_view bytes) override
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            m_size += written;
+        }
+        return true;
+    }
+
+    bool flushAndClose() override
+    {
+        const bool cut = !m_inPlace || ::ftruncate(m_descriptor, m_size) == 0;
+        const bool flushed = ::fsync(m_descriptor) == 0;
+        const bool closed = ::close(m_descriptor) == 0;
+        m_descriptor = -1;
+        return cut && flushed && closed;
+    }
+
+private:
+    int m_descriptor;
+    bool m_inPlace;
+    off_t m_size = 0;
+};
+
+// Opens an existing regular file for writing: never follows a link, never waits for the other end of a
+// FIFO or for a device, and gives back nothing for anything but a regular file.
+int openRegularForWriting(const std::filesystem::path &path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// After a rename the directory entry itself must reach the disk too.
+void syncDirectory(const std::filesystem::path &directory)
+{
+    const int descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+std::int64_t nanoseconds(const timespec &time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+class PosixFileSystem final : public LocalFileSystem
+{
+public:
+    bool readInto(const std::filesystem::path &path, Receiver &receiver) override
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return false;
+        std::FILE *file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        receiver.expect(error ? 0 : size);
+        // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
+        std::string piece(std::size_t { 64 } * 1024, '\0');
+        bool failed = false;
+        for (;;) {
+            const std::size_t count = std::fread(piece.data(), 1, piece.size(), file);
+            if (count > 0)
+                receiver.take(std::string_view(piece.data(), count));
+            if (count < piece.size()) {
+                failed = std::ferror(file) != 0;
+                break;
+            }
+        }
+        std::fclose(file);
+        return !failed;
+    }
+
+    std::optional<Stamp> stamp(const std::filesystem::path &path) override
+    {
+        struct stat status
+        {
+        };
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        return Stamp { static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uintmax_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim) };
+    }
+
+    std::int64_t stampTimeNow() override
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return nanoseconds(now);
+    }
+
+    Kind kind(const std::filesystem::path &path) override
+    {
+        struct stat status
+        {
+        };
+        if (::lstat(path.c_str(), &status) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Special;
+        if (S_ISREG(status.st_mode))
+            return Kind::Regular;
+        if (S_ISLNK(status.st_mode))
+            return Kind::Link;
+        return Kind::Special;
+    }
+
+    std::optional<std::filesystem::path> linkTarget(const std::filesystem::path &link) override
+    {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink(link, error);
+        if (error)
+            return std::nullopt;
+        return target;
+    }
+
+    bool mayWrite(const std::filesystem::path &path) override
+    {
+        const int descriptor = openRegularForWriting(path);
+        if (descriptor < 0)
+            return false;
+        ::close(descriptor);
+        return true;
+    }
+
+    std::unique_ptr<NewFile> createNew(
+        const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal) override
+    {
+        refusal = Refusal::None;
+        struct stat model
+        {
+        };
+        const bool modelled = ::stat(permissionsOf.c_str(), &model) == 0 && S_ISREG(model.st_mode);
+        const mode_t mode = modelled ? (model.st_mode & 0777) : 0666;
+        // Made with no more rights than the model has (the umask may take some away), never through a
+        // link of that name, and only when nothing had the name.
+        const int descriptor
+            = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        if (descriptor < 0) {
+            refusal = errno == EEXIST                                 ? Refusal::Exists
+                : errno == EACCES || errno == EPERM || errno == EROFS ? Refusal::FolderClosed
+                                                                      : Refusal::Other;
+            return nullptr;
+        }
+        if (modelled) {
+            // What the umask took away, the model's own rights give back; the owner and group stay the
+            // model's where this user may give them.
+            ::fchmod(descriptor, mode);
+            if ((model.st_uid != ::geteuid() || model.st_gid != ::getegid())
+                && ::fchown(descriptor, model.st_uid, model.st_gid) != 0) {
+                // Then the file stays this user's, as any file this user makes.
+            }
+        }
+        return std::make_unique<DescriptorNewFile>(descriptor, false);
+    }
+
+    std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) override
+    {
+        const int descriptor = openRegularForWriting(path);
+        if (descriptor < 0)
+            return nullptr;
+        return std::make_unique<DescriptorNewFile>(descriptor, true);
+    }
+
+    bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
+    {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return false;
+        syncDirectory(to.parent_path());
+        return true;
+    }
+};
+
+} // namespace
+
+FileSystem &realFileSystem()
+{
+    static PosixFileSystem fileSystem;
+    return fileSystem;
+}
+
+std::string pathText(const std::filesystem::path &path)
+{
+    return path.native();
+}
+
+} // namespace ledora::storage

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's data file: the load (Reload and the first load), the save (Save and the end of the
+// run), and what either keeps aside so that nothing is lost: a file that failed to load, a version that
+// another program wrote, the state of a run whose save at its end failed.
+#include "Unit1.h"
+
+#include "ErrorBox.h"
+#include "LocalText.h"
+
+#include "ledger/Failure.h"
+#include "storage/DataFile.h"
+#include "storage/KeptFiles.h"
+#include "storage/TextFile.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <utility>
+
+namespace ledora::ui {
+namespace {
+
+std::string shownPath(const std::filesystem::path &path)
+{
+    return storage::pathText(std::filesystem::absolute(path));
+}
+
+} // namespace
+
+void TMainForm::FormDestroy()
+{
+    m_ending = true;
+    try {
+        Action11Execute();
+    } catch (const Failure &failure) {
+        // A failed save at the end of a run must not lose the run.
+        std::string message = ErrorBox::withFullStop(failure.what());
+        const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+        if (rescued) {
+            message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
+                + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
+        } else {
+            message += "\n\nThe tasks of this run could not be kept in any other file either";
+        }
+        ErrorBox::show(message);
+    } catch (const std::exception &failure) {
+        ErrorBox::show(failure.what());
+    }
+}
+
+void TMainForm::saveWithoutDisplay() noexcept
+{
+    try {
+        writeDataFile();
+    } catch (const std::exception &) {
+        try {
+            storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+        } catch (const std::exception &) {
+            // Nothing is left to try and no one to tell.
+        }
+    }
+}
+
+void TMainForm::Action10Execute()
+{
+    Timer1->stop();
+    const auto restart = qScopeGuard([this] { Timer1->start(); });
+    // The file is read once, for its lines and for what it held: a save finds out by the latter whether
+    // another program has changed the file since. The first load takes what the start read ahead, if it did.
+    storage::DataFileContent content;
+    if (const auto readAhead = std::exchange(m_services.readAhead, nullptr))
+        content = readAhead();
+    else
+        content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
+    const storage::DiskVersion onDisk = content.onDisk;
+    m_diskVersion = onDisk;
+    try {
+        storage::takeDataFile(std::move(content), m_ledger);
+    } catch (const Failure &failure) {
+        m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
+        const auto kept = keepUnloadedDataFile(onDisk);
+        if (!kept)
+            throw;
+        throw Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
+            + ", since the next save replaces lddata.txt");
+    }
+    m_dataFileUnloaded = false;
+    UpdateStatusbar();
+    m_ledger.applyDayRule();
+    UpdateAll();
+}
+
+void TMainForm::Action11Execute()
+{
+    {
+        Timer1->stop();
+        // Also after a failed write: a line that a rename left out of place goes back to its
+        // sorted place, and the selection follows it.
+        const auto restore = qScopeGuard([this] {
+            m_ledger.list().sortAnew();
+            Timer1->start();
+        });
+        writeDataFile();
+    }
+    // The version another program had written is named once, after the save that replaced it and with the
+    // clock running again; at the end of a run, with no window left, the file is kept without a word (the
+    // next start names it).
+    if (m_keptUntold && !m_ending) {
+        const std::filesystem::path kept = *std::exchange(m_keptUntold, std::nullopt);
+        MessageBox(fromLocal8Bit("lddata.txt had been changed by another program since Quendral Ledora last read or "
+                                 "saved it. That version is kept in "
+            + shownPath(kept) + "; lddata.txt now holds the tasks shown here."));
+    }
+}
+
+std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const storage::DiskVersion &onDisk)
+{
+    if (!m_dataFileUnloaded)
+        return std::nullopt;
+    // The same file failing to load again is already kept.
+    if (m_unreadKept && !m_unreadVersion.differs(onDisk) && m_services.fileSystem.exists(*m_unreadKept)) {
+        m_dataFileUnloaded = false;
+        return m_unreadKept;
+    }
+    try {
+        const auto kept = storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
+        m_dataFileUnloaded = false;
+        if (kept) {
+            m_unreadKept = kept;
+            m_unreadVersion = onDisk;
+        }
+        return kept;
+    } catch (const Failure &) {
+        // Not kept: the save then will not replace the file either.
+        return std::nullopt;
+    }
+}
+
+void TMainForm::writeDataFile()
+{
+    if (m_dataFileUnloaded) {
+        storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
+        m_dataFileUnloaded = false;
+    }
+    if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
+        m_keptUntold = std::move(kept);
+    const storage::DataFileText text(m_ledger);
+    // The save at the end of a run is compared with nothing afterwards: it takes no print of what it writes.
+    if (m_ending) {
+        storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
+        return;
+    }
+    const storage::DiskVersion::FingerprintedText printed(text);
+    storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
+    m_diskVersion.note(printed);
+}
+
+} // namespace ledora::ui
