@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, BuildLineWithControls,
                         MakeListItem("42", "Filing  next", "75", "1.25") },
         ControlCase { "LoneLineFeedInNumber", "4\n2", "", "0", "0.00", MakeListItem("4 2", "", "0", "0.00") },
         ControlCase { "TabAndEscape", "1", "a\tb\x1B", "0", "0.00", MakeListItem("1", "a b ", "0", "0.00") },
+        ControlCase { "UnitSeparatorIsTheLastControl", "1\x1F",
+            "a\x1F"
+            "b",
+            "0", "0.00", MakeListItem("1 ", "a b", "0", "0.00") },
         ControlCase {
             "ControlsInTheTimes", "1", "x", "\t75", "1.25\x7F", " 1      x" + blanks(37) + "    75  1.25\x7F" }),
     [](const auto &info) { return std::string(info.param.name); });
@@ -159,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldsInTheirColumns,
     testing::Values(
         ColumnsCase { "NoteAfterColumn59", MakeListItem("42", "Filing", "75", "1.25") + "    note", "75", " 1.25" },
         ColumnsCase { "NoteOfSeveralWords", MakeListItem("42", "Filing", "75", "1.25") + " paid 3 2", "75", " 1.25" },
+        ColumnsCase { "NoteAfterFourDigitMinutesAndBlankHours", MakeListItem("1", "x", "9999", "") + "   note", "9999",
+            blanks(5) },
         ColumnsCase { "NoteAfterFullFields", MakeListItem("1", "x", "9999", "99.99") + " 12 34", "9999", "99.99" },
         ColumnsCase { "NoteAfterBlankFields", " 42     Filing" + blanks(45) + "  later", "", blanks(5) },
         ColumnsCase { "DigitsInTheDescription", MakeListItem("1", "Sprint 12  34  56", "", ""), "", blanks(5) },

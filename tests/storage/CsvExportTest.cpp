@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExportRow,
         RowCase {
             "BlankDelimiterStays", { " ", ".", "\"" }, MakeListItem("7", "x", "5", "0.08"), R"("7" "x" "5" "0.08")" },
         RowCase { "EmptyDecimal", { ",", "", "" }, MakeListItem("7", "x", "90", "1.50"), "7,x,90,150" },
+        RowCase { "OnlyTheFirstPointTurns", { ";", ",", "" }, MakeListItem("7", "x", "90", "1.2.3"), "7;x;90;1,2.3" },
         RowCase { "HoursWithoutPoint", { ",", ";", "" }, MakeListItem("7", "x", "90", "1,50"), "7,x,90,1,50" },
         RowCase { "QuoteInsideIsDoubled", {}, MakeListItem("7", "Review \"beta\" build", "5", "0.08"),
             R"("7","Review ""beta"" build","5","0.08")" },

@@ -298,6 +298,43 @@ TEST_F(CommandBarTest, ResetAllWithoutActiveTaskLeavesTheClockStopped)
     EXPECT_EQ(panel(3), "No Active Task");
 }
 
+struct ResetCase
+{
+    const char *name;
+    int active;
+    friend void PrintTo(const ResetCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class ResetAllWithActiveTask : public CommandBarTest, public testing::WithParamInterface<ResetCase>
+{
+};
+
+// After the reset the task that was active, wherever it stands in the list, goes on from zero at the next
+// minute tick; with none active every task stays at zero.
+TEST_P(ResetAllWithActiveTask, KeepsItActiveAndTheNextMinuteCountsForItAlone)
+{
+    const int active = GetParam().active;
+    startActive(task("1", "first", "20") + "\r\n" + task("2", "second", "0") + "\r\n" + task("3", "third", "5") + "\r\n"
+        + task("4", "fourth", "7") + "\r\n" + std::to_string(active) + "\r\n" + (active >= 0 ? "12/20/26 14:05:09" : "")
+        + "\r\n");
+    clock.advanceSeconds(600);
+    form->btnTBResetClick();
+    EXPECT_EQ(form->ledger().list().selection(), active);
+    clock.advanceSeconds(60);
+    form->Timer2Timer();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("task " + std::to_string(i));
+        EXPECT_EQ(minutes(i), i == active ? "1" : "0");
+    }
+    EXPECT_EQ(form->ledger().state(), active >= 0 ? TaskClock::State::Running : TaskClock::State::Stopped);
+    EXPECT_EQ(panel(4), active >= 0 ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, ResetAllWithActiveTask,
+    testing::Values(ResetCase { "NoneActive", -1 }, ResetCase { "FirstActive", 0 }, ResetCase { "ThirdActive", 2 },
+        ResetCase { "LastActive", 3 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CommandBarTest, TheClearButtonClosesEveryPanel)
 {
     startWithThreeTasks(-1);
