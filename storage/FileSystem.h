@@ -100,7 +100,6 @@ public:
     virtual std::int64_t stampTimeNow();
 };
 
-// The real file system of the platform.
 FileSystem &realFileSystem();
 
 // A file name as text of the system's 8-bit encoding, for messages: the name's own bytes; on Windows,
