@@ -7,6 +7,7 @@
 
 #include "ledger/Failure.h"
 #include "support/ForwardingFileSystem.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +62,10 @@ TEST_F(Durability, AFileWrittenInPlaceIsCutToItsTextAndFlushed)
     EXPECT_EQ(test::TempDir::read(target), "-1\r\n\r\n");
 }
 
-struct FailingCallCase
+struct FailingCallCase : test::NamedRow
 {
-    const char *name;
     Kind failing;
     bool inPlace;
-    friend void PrintTo(const FailingCallCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class FailingSystemCall : public Durability, public testing::WithParamInterface<FailingCallCase>
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, FailingSystemCall,
     testing::Values(FailingCallCase { "NewFileNotFlushed", Kind::Flush, false },
         FailingCallCase { "InPlaceNotCut", Kind::Truncate, true },
         FailingCallCase { "InPlaceNotFlushed", Kind::Flush, true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora::storage

@@ -3,6 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "support/ForwardingFileSystem.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,10 @@ private:
     bool m_closedFolder;
 };
 
-struct FailureCase
+struct FailureCase : test::NamedRow
 {
-    const char *name;
     Step step;
     const char *message;
-    friend void PrintTo(const FailureCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SafeWrite : public testing::Test
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, SafeWriteFailure,
         FailureCase { "WriteFails", Step::Write, "Stream write error" },
         FailureCase { "FlushFails", Step::Flush, "Stream write error" },
         FailureCase { "ReplaceFails", Step::Replace, "Cannot create file " }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 class InPlaceWriteFailure : public SafeWrite, public testing::WithParamInterface<FailureCase>
 {
@@ -143,7 +142,7 @@ TEST_P(InPlaceWriteFailure, FailsTheWriteAndLeavesNoNewFile)
 INSTANTIATE_TEST_SUITE_P(Steps, InPlaceWriteFailure,
     testing::Values(FailureCase { "WriteFails", Step::Write, "Stream write error" },
         FailureCase { "FlushFails", Step::Flush, "Stream write error" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(SafeWrite, WritesTheTextExactlyAndKeepsTheFilesPermissions)
 {

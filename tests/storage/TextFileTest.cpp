@@ -3,6 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -17,12 +18,10 @@ namespace {
 
 using testing::ElementsAre;
 
-struct SplitCase
+struct SplitCase : test::NamedRow
 {
-    const char *name;
     std::string text;
     std::vector<std::string> lines;
-    friend void PrintTo(const SplitCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SplitLines : public testing::TestWithParam<SplitCase>
@@ -53,15 +52,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
         SplitCase { "AMarkAfterTheStartStays", "a\r\n\xEF\xBB\xBF", { "a", "\xEF\xBB\xBF" } },
         SplitCase { "TheStartOfAMarkOnly", "\xEF\xBB", { "\xEF\xBB" } },
         SplitCase { "AStartLikeAMark", "\xEF\xBBx\r\n", { "\xEF\xBBx" } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
-struct LineEndCase
+struct LineEndCase : test::NamedRow
 {
-    const char *name;
     std::string end;
     // Whether the end reads as two: a line, then an empty one (LF CR).
     bool endsTwoLines;
-    friend void PrintTo(const LineEndCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class LineEndsAtEveryOffset : public testing::TestWithParam<LineEndCase>
@@ -97,7 +94,7 @@ TEST_P(LineEndsAtEveryOffset, EndTheirLineWhereverTheyFallInAWord)
 INSTANTIATE_TEST_SUITE_P(Ends, LineEndsAtEveryOffset,
     testing::Values(LineEndCase { "CrLf", "\r\n", false }, LineEndCase { "LoneCr", "\r", false },
         LineEndCase { "LoneLf", "\n", false }, LineEndCase { "LfCr", "\n\r", true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 // A data file written with LF only, or without the last line's end, reads as the CR LF one does.
 TEST(SplitDataFileLines, LfOnlyAndAMissingLastLineEndReadLikeCrLf)

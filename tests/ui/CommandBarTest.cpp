@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "ledger/TaskLine.h"
+#include "support/NamedRow.h"
 #include "ui/Pictures.h"
 #include "ui/StatusBar.h"
 #include "ui/TaskListView.h"
@@ -107,17 +108,11 @@ TEST_F(CommandBarTest, CtrlAInAFieldOpensTheAddPanelInsteadOfSelectingText)
     EXPECT_EQ(form->editAddTask->text(), "7") << "opening the open panel keeps what was typed";
 }
 
-struct ShortcutCase
+struct ShortcutCase : test::NamedRow
 {
-    const char *name;
     QKeyCombination keys;
     const char *action; // the object name of the action or menu item it runs
 };
-
-void PrintTo(const ShortcutCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ShortcutFromAField : public CommandBarTest, public testing::WithParamInterface<ShortcutCase>
 {
@@ -157,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShortcutFromAField,
         ShortcutCase { "RenameTask", QKeyCombination(Qt::CTRL, Qt::Key_N), "Action13" },
         ShortcutCase { "Options", QKeyCombination(Qt::CTRL | Qt::ALT, Qt::Key_O), "Action15" },
         ShortcutCase { "Help", QKeyCombination(Qt::Key_F1), "Help2" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(CommandBarTest, SaveAndReloadRunFromTheirShortcuts)
 {
@@ -298,11 +293,9 @@ TEST_F(CommandBarTest, ResetAllWithoutActiveTaskLeavesTheClockStopped)
     EXPECT_EQ(panel(3), "No Active Task");
 }
 
-struct ResetCase
+struct ResetCase : test::NamedRow
 {
-    const char *name;
     int active;
-    friend void PrintTo(const ResetCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ResetAllWithActiveTask : public CommandBarTest, public testing::WithParamInterface<ResetCase>
@@ -333,7 +326,7 @@ TEST_P(ResetAllWithActiveTask, KeepsItActiveAndTheNextMinuteCountsForItAlone)
 INSTANTIATE_TEST_SUITE_P(Indexes, ResetAllWithActiveTask,
     testing::Values(ResetCase { "NoneActive", -1 }, ResetCase { "FirstActive", 0 }, ResetCase { "ThirdActive", 2 },
         ResetCase { "LastActive", 3 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(CommandBarTest, TheClearButtonClosesEveryPanel)
 {
