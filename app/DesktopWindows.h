@@ -36,13 +36,11 @@ public:
     /// Of the windows that the given application window owns, the one that was active most recently;
     /// the window itself when there is none.
     virtual WindowHandle lastActivePopup(WindowHandle window) = 0;
-    /// Raises the window to the top of the stacking order.
     virtual void bringToTop(WindowHandle window) = 0;
     /// Whether the window is minimized.
     virtual bool isIconic(WindowHandle window) = 0;
     /// Restores a minimized window and shows it.
     virtual void restore(WindowHandle window) = 0;
-    /// Makes the window the foreground (active) window.
     virtual void setForeground(WindowHandle window) = 0;
 
 protected:

@@ -10,13 +10,12 @@
 
 namespace ledora {
 
-// Today's date in the short date format.
+// The date of `local` in the user's short date format.
 std::string formatDate(const LocalDateTime &local, const RegionalSettings &settings);
 
 // "hh:mm:ss", 24-hour, two digits each, joined by the user's time separator; the fraction is cut.
 std::string formatTime(const LocalDateTime &local, const RegionalSettings &settings);
 
-// The full name of the weekday of that date.
 std::string weekdayName(const LocalDateTime &local, const RegionalSettings &settings);
 
 // The stamp text: the date, then (unless the time is 00:00:00) a blank and the time.

@@ -105,13 +105,13 @@ std::filesystem::path writeFreshFile(const std::filesystem::path &wanted, std::s
     Created created = createFresh(wanted, permissionsOf, fileSystem);
     if (!created.file)
         throw Failure("Cannot create file " + pathText(wanted));
-    writeWhole(created, WholeText(text), fileSystem);
+    writeWhole(created, OnePieceText(text), fileSystem);
     return created.path;
 }
 
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem)
 {
-    writeTextFile(path, WholeText(text), fileSystem);
+    writeTextFile(path, OnePieceText(text), fileSystem);
 }
 
 void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem)

@@ -54,10 +54,10 @@ public:
 };
 
 // A text held whole, as one piece.
-class WholeText final : public TextPieces
+class OnePieceText final : public TextPieces
 {
 public:
-    explicit WholeText(std::string_view text)
+    explicit OnePieceText(std::string_view text)
         : m_text(text)
     { }
     bool writeTo(const std::function<bool(std::string_view)> &put) const override { return put(m_text); }

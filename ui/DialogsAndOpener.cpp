@@ -2,7 +2,7 @@
 #include "DialogsAndOpener.h"
 
 #include "Placement.h"
-#include "ProductTitle.h"
+#include "QtProductTitle.h"
 
 #include <QClipboard>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "Accessibility.h"
 #include "LocalText.h"
 #include "Pictures.h"
-#include "ProductTitle.h"
+#include "QtProductTitle.h"
 #include "StatusBar.h"
 #include "TaskListModel.h"
 #include "TaskListView.h"

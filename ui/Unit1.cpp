@@ -7,7 +7,7 @@
 #include "Fonts.h"
 #include "LocalText.h"
 #include "Placement.h"
-#include "ProductTitle.h"
+#include "QtProductTitle.h"
 #include "StatusBar.h"
 #include "TaskListModel.h"
 #include "TaskListView.h"

@@ -2,6 +2,7 @@
 #include "app/DesktopClaim.h"
 #include "app/SingleInstance.h"
 #include "support/MemoryDesktopWindows.h"
+#include "support/NamedRow.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,16 +49,13 @@ private:
     std::function<void(std::chrono::milliseconds)> m_afterSleep;
 };
 
-struct Scenario
+struct Scenario : ledora::test::NamedRow
 {
-    const char *name;
     std::optional<std::chrono::milliseconds> lockFreeFrom; ///< none: held by another copy throughout
     std::optional<std::chrono::milliseconds> copyTitledFrom; ///< when a window with the product title appears
     std::string copyClass; ///< the class of that window
     ClaimOutcome expected;
     std::chrono::milliseconds expectedElapsed;
-
-    friend void PrintTo(const Scenario &row, std::ostream *out) { *out << row.name; }
 };
 
 class ClaimDesktopTest : public testing::TestWithParam<Scenario>
@@ -109,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ClaimDesktopTest,
             "LockHeldOnlyAWindowOfAnotherClass", std::nullopt, 0ms, "Ledora", ClaimOutcome::NoCopyAppeared, 5000ms },
         Scenario { "LockFreedWhileWaiting", 300ms, std::nullopt, appClass, ClaimOutcome::StartNormally, 300ms },
         Scenario { "LockFreedButCopyStillTitled", 300ms, 100ms, appClass, ClaimOutcome::HandedOver, 100ms }),
-    [](const testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 TEST(ClaimDesktopTest, OwnWindowWithTheProductTitleIsNoReasonToWaitOrHandOver)
 {

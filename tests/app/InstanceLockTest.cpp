@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InstanceLock.h"
+#include "support/NamedRow.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,10 @@
 namespace ledora::app {
 namespace {
 
-struct NameCase
+struct NameCase : ledora::test::NamedRow
 {
-    const char *name;
     const char *displayName;
     const char *expected;
-
-    friend void PrintTo(const NameCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class InstanceLockNameTest : public testing::TestWithParam<NameCase>
@@ -51,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstanceLockNameTest,
         NameCase { "SlashesReplaced", "/tmp/launch-a1/org.xquartz:0",
             "quendral-ledora-1000-_tmp_launch-a1_org.xquartz_0.lock" },
         NameCase { "NoFolderEscape", "../../etc:0", "quendral-ledora-1000-.._.._etc_0.lock" }),
-    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 TEST(InstanceLockNameTest, UsersAreKeptApart)
 {

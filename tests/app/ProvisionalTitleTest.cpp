@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
+#include "support/NamedRow.h"
 
 #include <QString>
 
@@ -12,13 +13,10 @@
 namespace ledora::app {
 namespace {
 
-struct TitleCase
+struct TitleCase : ledora::test::NamedRow
 {
-    const char *name;
     const char *executablePath;
     const char *expected;
-
-    friend void PrintTo(const TitleCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ProvisionalTitleTest : public testing::TestWithParam<TitleCase>
@@ -47,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProvisionalTitleTest,
         TitleCase { "NonAsciiLetters", "/opt/\xC3\x84RGER\xC3\x96", "\xC3\x84rger\xC3\xB6" },
         TitleCase { "TrailingDot", "ledora.", "ledora" }, TitleCase { "HiddenFile", "/x/.ledora", "" },
         TitleCase { "FolderOnly", "/x/build/", "" }, TitleCase { "Empty", "", "" }),
-    [](const testing::TestParamInfo<TitleCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 } // namespace
 } // namespace ledora::app

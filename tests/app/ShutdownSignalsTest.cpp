@@ -2,6 +2,7 @@
 #include "app/ShutdownSignals.h"
 
 #include "TestApplication.h"
+#include "support/NamedRow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,12 +17,9 @@
 namespace ledora::app {
 namespace {
 
-struct SignalCase
+struct SignalCase : ledora::test::NamedRow
 {
-    const char *name;
     int signal;
-
-    friend void PrintTo(const SignalCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ShutdownSignalsTest : public testing::TestWithParam<SignalCase>
@@ -101,7 +99,7 @@ TEST_P(ShutdownSignalsTest, EndRestoresThePreviousHandler)
 INSTANTIATE_TEST_SUITE_P(Signals, ShutdownSignalsTest,
     testing::Values(
         SignalCase { "Terminate", SIGTERM }, SignalCase { "HangUp", SIGHUP }, SignalCase { "Interrupt", SIGINT }),
-    [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 } // namespace
 } // namespace ledora::app

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
 #include "support/MemoryDesktopWindows.h"
+#include "support/NamedRow.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,17 +26,14 @@ struct WindowRow
     std::string title;
 };
 
-struct TestCase
+struct TestCase : ledora::test::NamedRow
 {
-    const char *name;
     std::string ownClass; ///< class of our own application window ("" = cannot be read)
     std::string ownTitle;
     std::vector<WindowRow> before; ///< windows enumerated before ours
     std::vector<WindowRow> after; ///< windows enumerated after ours
     int expectedMatches;
     int expectedOther; ///< index into before + after, -1 = none
-
-    friend void PrintTo(const TestCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SingleInstanceTest : public testing::TestWithParam<TestCase>
@@ -85,15 +83,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceTest,
         TestCase { "OwnClassUnreadable", "", "ledora", {}, { { "", title }, { appClass, title } }, 0, -1 },
         TestCase { "MainWindowOfRunningCopyNeverCounts", appClass, "ledora", { { "Ledora", title } },
             { { "Ledora", title }, { appClass, title }, { "Ledora", title } }, 1, 2 }),
-    [](const testing::TestParamInfo<TestCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
-struct HandOverCase
+struct HandOverCase : ledora::test::NamedRow
 {
-    const char *name;
     bool popupIsWindowItself;
     bool popupIconic;
-
-    friend void PrintTo(const HandOverCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class HandOverTest : public testing::TestWithParam<HandOverCase>
@@ -120,7 +115,7 @@ TEST_P(HandOverTest, RaisesTheCopyThenRestoresOrActivatesItsLastActiveWindow)
 INSTANTIATE_TEST_SUITE_P(Cases, HandOverTest,
     testing::Values(HandOverCase { "PopupShown", false, false }, HandOverCase { "PopupMinimized", false, true },
         HandOverCase { "WindowItselfShown", true, false }, HandOverCase { "WindowItselfMinimized", true, true }),
-    [](const testing::TestParamInfo<HandOverCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 TEST(HandOverTest, OnlyThePopupsStateDecides)
 {

@@ -7,6 +7,7 @@
 #include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
 #include "app/X11ErrorTrap.h"
+#include "support/NamedRow.h"
 
 #include <QTemporaryDir>
 
@@ -143,16 +144,13 @@ protected:
 
 // --- Reading windows ---
 
-struct TextCase
+struct TextCase : ledora::test::NamedRow
 {
-    const char *name;
     std::optional<std::string> classHint; ///< WM_CLASS as stored
     std::optional<std::string> netName;
     std::optional<std::string> wmName;
     std::string expectedClass;
     std::string expectedTitle;
-
-    friend void PrintTo(const TextCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class X11TextTest : public X11Test, public testing::WithParamInterface<TextCase>
@@ -183,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(X11, X11TextTest,
         TextCase { "TitleCutTo255", std::nullopt, std::string(300, 'x'), std::nullopt, "", std::string(255, 'x') },
         TextCase { "TitleEndsAtNul", std::nullopt, std::string("Quendral Ledora\0x", 17), std::nullopt, "", title },
         TextCase { "Utf8Title", std::nullopt, std::string("Zeit \xC3\xBC"), std::nullopt, "", "Zeit \xC3\xBC" }),
-    [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 TEST_F(X11Test, EnumerationFindsUnmappedTopLevelWindowsButNoChildren)
 {
@@ -306,15 +304,12 @@ TEST_F(X11Test, OwnApplicationWindowNeverCounts)
     EXPECT_EQ(result.otherCopy, 0u);
 }
 
-struct MatchCase
+struct MatchCase : ledora::test::NamedRow
 {
-    const char *name;
     std::string className;
     std::optional<std::string> netName;
     std::optional<std::string> wmName;
     bool found;
-
-    friend void PrintTo(const MatchCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class X11MatchTest : public X11Test, public testing::WithParamInterface<MatchCase>
@@ -341,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(X11, X11MatchTest,
         MatchCase { "NoTitle", appClass, std::nullopt, std::nullopt, false },
         MatchCase { "ToolkitWindowClass", "Ledora", title, title, false },
         MatchCase { "ClassDiffersByCase", "quendralledoraapplication", title, std::nullopt, false }),
-    [](const testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 TEST_F(X11Test, LastActivePopupRoundTripsThroughTheApplicationWindow)
 {

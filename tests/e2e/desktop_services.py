@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from harness import (POLL_INTERVAL, TIMEOUT, FixedClock, Scene, _end_tracked, _track, wait_until)
+from harness import (POLL_INTERVAL, TIMEOUT, FixedClock, Scene, end_tracked, track, wait_until)
 
 ACCESSIBILITY_SERVICE = "org.a11y.Bus"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -58,7 +58,7 @@ class AccessibilityBus:
         read_end, write_end = os.pipe()
         environment = self.desktop.environment()
         try:
-            self._bus = _track(subprocess.Popen(
+            self._bus = track(subprocess.Popen(
                 ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=%d" % write_end],
                 pass_fds=(write_end,), env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True))
@@ -69,7 +69,7 @@ class AccessibilityBus:
         finally:
             os.close(read_end)
         environment = self.environment()
-        self._launcher = _track(subprocess.Popen(
+        self._launcher = track(subprocess.Popen(
             [BUS_LAUNCHER, "--launch-immediately"], env=environment, stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
 
@@ -94,7 +94,7 @@ class AccessibilityBus:
     def close(self):
         for process in (self._launcher, self._bus):
             if process is not None:
-                _end_tracked(process)
+                end_tracked(process)
 
 
 def import_pyatspi(bus):
@@ -251,7 +251,7 @@ class Tray:
 
     def __init__(self, desktop):
         self.desktop = desktop
-        self.process = _track(subprocess.Popen(
+        self.process = track(subprocess.Popen(
             ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
              "--heighttype", "pixel", "--height", "24", "--SetDockType", "true", "--expand", "false"],
             env=desktop.environment(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -303,4 +303,4 @@ class Tray:
         return docked
 
     def close(self):
-        _end_tracked(self.process)
+        end_tracked(self.process)

@@ -26,8 +26,7 @@ from waits import (  # noqa: F401
     POLL_INTERVAL, TIMEOUT, wait_until, holds_for,
 )
 from processes import (  # noqa: F401
-    tracked_processes, tracked_folders, track, end_process, end_tracked, remove_folder, _end_everything,
-    _interrupted, _PR_SET_PDEATHSIG, die_with_parent,
+    tracked_processes, tracked_folders, track, end_process, end_tracked, remove_folder, die_with_parent,
 )
 from screen import (  # noqa: F401
     HEADER_COLOUR, header_rows, about_picture_shown, CURSOR_PIXELS, Image, screenshot_folder,
@@ -36,7 +35,7 @@ from x_desktop import (  # noqa: F401
     TITLE, TITLE_PATTERN, SCREEN, Window, Desktop,
 )
 from program_clock import (  # noqa: F401
-    ProgramClock, _faketime_library, FixedClock,
+    ProgramClock, FixedClock,
 )
 from program_files import (  # noqa: F401
     DATA_FILE, RESCUE_FILE, MONTH_ABBREVIATIONS, Regional, REGIONAL, task_line, data_file, split_data_file,
@@ -45,12 +44,3 @@ from program import (  # noqa: F401
     MAIN_WINDOW_OUTER_SIZE, program_path, unprivileged_user, Program, Opener, Scene, STATUS_BAR_HEIGHT,
     MainWindow, DesktopTestCase,
 )
-
-# The names these helpers had before the parts had modules of their own.
-_track = track
-_end_process = end_process
-_end_tracked = end_tracked
-_remove_folder = remove_folder
-_die_with_parent = die_with_parent
-_processes = tracked_processes
-_folders = tracked_folders

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/Characters.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
 namespace ledora {
 namespace {
 
-struct WidthCase
+struct WidthCase : test::NamedRow
 {
-    const char *name;
     std::string text;
     std::size_t characters;
-    friend void PrintTo(const WidthCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class CharacterCount : public testing::TestWithParam<WidthCase>
@@ -32,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CharacterCount,
         WidthCase { "FourByte", "\xF0\x9F\x98\x80!", 2 }, WidthCase { "Cp1252Bytes", "Caf\xE9 \x80", 6 },
         WidthCase { "TruncatedSequence", "\xE2\x82", 2 }, WidthCase { "Overlong", "\xC0\xAF", 2 },
         WidthCase { "Surrogate", "\xED\xA0\x80", 3 }, WidthCase { "AboveUnicode", "\xF4\x90\x80\x80", 4 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(Justification, CutsAndFillsByCharactersNeverInsideOne)
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/CheckedArithmetic.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,12 @@ namespace {
 constexpr auto max = std::numeric_limits<std::int64_t>::max();
 constexpr auto min = std::numeric_limits<std::int64_t>::min();
 
-struct OperandsCase
+struct OperandsCase : test::NamedRow
 {
-    const char *name;
     std::int64_t a;
     std::int64_t b;
     std::optional<std::int64_t> sum; // nothing where the sum overflows
     std::optional<std::int64_t> product;
-    friend void PrintTo(const OperandsCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class CheckedArithmetic : public testing::TestWithParam<OperandsCase>
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Operands, CheckedArithmetic,
         OperandsCase { "PositiveTimesNegativeAtMin", max / 2 + 1, -2, max / 2 - 1, min },
         OperandsCase { "PositiveTimesNegativeBeyondMin", max / 2 + 2, -2, max / 2, std::nullopt },
         OperandsCase { "NegativeTimesPositiveBeyondMin", min / 2 - 1, 2, min / 2 + 1, std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora

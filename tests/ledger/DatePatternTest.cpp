@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/DatePattern.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,10 @@ PatternPart literal(const char *text)
     return { 0, 0, text };
 }
 
-struct SplitCase
+struct SplitCase : test::NamedRow
 {
-    const char *name;
     const char *pattern;
     std::vector<PatternPart> parts;
-    friend void PrintTo(const SplitCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SplitPattern : public testing::TestWithParam<SplitCase>
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, SplitPattern,
         SplitCase { "UnclosedQuoteRunsToTheEnd", "yyyy'. d M", { field('y', 4), literal(". d M") } },
         SplitCase { "EmptyQuotedTextAtTheEnd", "d'", { field('d', 1), literal("") } },
         SplitCase { "Utf8Literal", "d\xC2\xB7M", { field('d', 1), literal("\xC2\xB7"), field('M', 1) } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora

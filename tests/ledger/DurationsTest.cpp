@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/Durations.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,11 @@ TEST(ClockReading, RoundsToWholeSecondsWithTiesToEven)
     EXPECT_EQ(secondsOf(-1499), -1);
 }
 
-struct AccrualCase
+struct AccrualCase : test::NamedRow
 {
-    const char *name;
     std::int64_t seconds;
     std::int64_t minutes;
     const char *hours;
-    friend void PrintTo(const AccrualCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SecondsToTexts : public testing::TestWithParam<AccrualCase>
@@ -51,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, SecondsToTexts,
         AccrualCase { "NegativeBeyondTheField", -1000 * 60, -1000, "-16.67" },
         // 0.0050 hours exactly after the first step rounds up; 0.00499 does not.
         AccrualCase { "TenThousandthsHalf", 18, 0, "0.01" }, AccrualCase { "TinyNegative", -17, 0, "0.00" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(TotalHours, AreExactHundredthsAtAnySize)
 {

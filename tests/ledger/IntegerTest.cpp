@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/Integer.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,10 @@
 namespace ledora {
 namespace {
 
-struct IntegerCase
+struct IntegerCase : test::NamedRow
 {
-    const char *name;
     const char *text;
     std::optional<std::int64_t> value;
-    friend void PrintTo(const IntegerCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class Int64Text : public testing::TestWithParam<IntegerCase>
@@ -44,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Int64Text,
         IntegerCase { "LeadingBlank", " 1", std::nullopt }, IntegerCase { "TrailingBlank", "1 ", std::nullopt },
         IntegerCase { "DoubleSign", "--1", std::nullopt }, IntegerCase { "Exponent", "1E4", std::nullopt },
         IntegerCase { "HexWithoutPrefix", "1F", std::nullopt }, IntegerCase { "Fraction", "1.5", std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(IndexLine, TakesLeadingBlanksButNothingAfterAndStaysWithin32Bits)
 {

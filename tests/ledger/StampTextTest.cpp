@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/StampText.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -78,18 +79,12 @@ LocalDateTime at(int year, int month, int day, int hour = 0, int minute = 0, int
     return { year, month, day, hour, minute, second, millisecond };
 }
 
-struct FormatCase
+struct FormatCase : test::NamedRow
 {
-    const char *name;
     RegionalSettings settings;
     LocalDateTime local;
     std::string expected;
 };
-
-void PrintTo(const FormatCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class FormatStampTest : public testing::TestWithParam<FormatCase>
 {
@@ -133,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, FormatStampTest,
             at(2026, 3, 1), "1. März 2026" },
         FormatCase { "longTimeSeparator", withPattern("yyyy-MM-dd", " h "), at(2026, 12, 20, 14, 5, 9),
             "2026-12-20 14 h 05 h 09" }),
-    [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(StampTextTest, FormatsTimeAndDateApart)
 {
@@ -318,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, HandWrittenStampTest,
         HandWrittenCase { "dottedWithoutSeconds", fiFI(), "20.12.2026 14.05", at(2026, 12, 20, 14, 5) },
         HandWrittenCase { "oneDigitFields", enGB(), "20/12/2026 4:5:6", at(2026, 12, 20, 4, 5, 6) },
         HandWrittenCase { "namedMonth", cLocale(), " 20 Dec 2026  14:05 ", at(2026, 12, 20, 14, 5) }),
-    [](const testing::TestParamInfo<HandWrittenCase> &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(StampTextTest, AHandWrittenMomentIsWrittenBackInFullForm)
 {
@@ -378,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseStampRejectTest,
         RejectCase { "monthNumberForName", cLocale(), "20 12 2026" },
         RejectCase { "missingQuotedText", withPattern("d.MM.yy 'г'."), "20.12.26 14:05:09" },
         RejectCase { "koreanWithoutFinalDot", withPattern("yy. M. d."), "26. 12. 20 14:05:09" }),
-    [](const testing::TestParamInfo<RejectCase> &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora

@@ -374,6 +374,8 @@ TEST_F(DayRuleTest, AStampWithoutASelectedTaskStaysAfterTheDateTest)
     EXPECT_EQ(ledger.stamp(), "12/20/26 07:00:00");
     load("12/18/26 07:00:00", -1);
     EXPECT_EQ(ledger.stamp(), "12/20/26 09:00:00");
+    load("12/21/26 08:00:00", -1);
+    EXPECT_EQ(ledger.stamp(), "12/21/26 08:00:00") << "a stamp of a later day is left as it is";
 }
 
 TEST_F(DayRuleTest, AStampThatDoesNotReadFails)

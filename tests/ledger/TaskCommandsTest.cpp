@@ -5,6 +5,7 @@
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
 #include "support/FakeClock.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -90,13 +91,11 @@ TEST_F(TaskCommandsTest, RenameNeedsAnActiveTaskAndANumber)
     EXPECT_EQ(number(0), "1     ");
 }
 
-struct AdjustCase
+struct AdjustCase : test::NamedRow
 {
-    const char *name;
     const char *text;
     const char *minutes; // after the adjustment; 20 when nothing changes
     CommandOutcome outcome;
-    friend void PrintTo(const AdjustCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class Adjustment : public TaskCommandsTest, public testing::WithParamInterface<AdjustCase>
@@ -130,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Adjustment,
         AdjustCase { "PrefixOnly", "$", "20", CommandOutcome::NothingDone },
         AdjustCase { "InnerBlank", "1 2", "20", CommandOutcome::NothingDone },
         AdjustCase { "Beyond32Bits", "$FFFFFFFF", "20", CommandOutcome::NothingDone }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(TaskCommandsTest, AdjustingFortyFiveSecondsAfterTheLastAccrualShowsOneMinuteMore)
 {

@@ -2,6 +2,7 @@
 #include "ledger/TaskLine.h"
 
 #include "ledger/Characters.h"
+#include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,13 @@ TEST(MakeListItem, BuildsTheFixedColumns)
     EXPECT_EQ(line.size(), taskLineWidth);
 }
 
-struct BuildCase
+struct BuildCase : test::NamedRow
 {
-    const char *name;
     std::string number;
     std::string description;
     std::string minutes;
     std::string hours;
     std::string expected;
-    friend void PrintTo(const BuildCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class BuildLine : public testing::TestWithParam<BuildCase>
@@ -59,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, BuildLine,
             " \xC3\x84"
             "1     Caf\xC3\xA9"
                 + blanks(34) + "     5   0.08" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(MakeListItem, NeverCutsInsideACharacter)
 {
@@ -70,20 +69,14 @@ TEST(MakeListItem, NeverCutsInsideACharacter)
         GetTaskNum(paddedListItem(line)), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
 }
 
-struct ControlCase
+struct ControlCase : test::NamedRow
 {
-    const char *name;
     std::string number;
     std::string description;
     std::string minutes;
     std::string hours;
     std::string expected;
 };
-
-void PrintTo(const ControlCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class BuildLineWithControls : public testing::TestWithParam<ControlCase>
 {
@@ -103,9 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, BuildLineWithControls,
                         MakeListItem("42", "Filing  next", "75", "1.25") },
         ControlCase { "LoneLineFeedInNumber", "4\n2", "", "0", "0.00", MakeListItem("4 2", "", "0", "0.00") },
         ControlCase { "TabAndEscape", "1", "a\tb\x1B", "0", "0.00", MakeListItem("1", "a b ", "0", "0.00") },
+        ControlCase { "UnitSeparatorIsTheLastControl", "1\x1F",
+            "a\x1F"
+            "b",
+            "0", "0.00", MakeListItem("1 ", "a b", "0", "0.00") },
         ControlCase {
             "ControlsInTheTimes", "1", "x", "\t75", "1.25\x7F", " 1      x" + blanks(37) + "    75  1.25\x7F" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(FieldReaders, ReadFullWidthFieldsOfAPaddedLine)
 {
@@ -126,18 +123,12 @@ TEST(FieldReaders, ReadAShortHandEditedLineAsFilledWithBlanks)
     EXPECT_EQ(GetHours(line), blanks(5));
 }
 
-struct ColumnsCase
+struct ColumnsCase : test::NamedRow
 {
-    const char *name;
     std::string line;
     std::string minutes;
     std::string hours;
 };
-
-void PrintTo(const ColumnsCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class FieldsInTheirColumns : public testing::TestWithParam<ColumnsCase>
 {
@@ -159,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldsInTheirColumns,
     testing::Values(
         ColumnsCase { "NoteAfterColumn59", MakeListItem("42", "Filing", "75", "1.25") + "    note", "75", " 1.25" },
         ColumnsCase { "NoteOfSeveralWords", MakeListItem("42", "Filing", "75", "1.25") + " paid 3 2", "75", " 1.25" },
+        ColumnsCase { "NoteAfterFourDigitMinutesAndBlankHours", MakeListItem("1", "x", "9999", "") + "   note", "9999",
+            blanks(5) },
         ColumnsCase { "NoteAfterFullFields", MakeListItem("1", "x", "9999", "99.99") + " 12 34", "9999", "99.99" },
         ColumnsCase { "NoteAfterBlankFields", " 42     Filing" + blanks(45) + "  later", "", blanks(5) },
         ColumnsCase { "DigitsInTheDescription", MakeListItem("1", "Sprint 12  34  56", "", ""), "", blanks(5) },
@@ -166,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldsInTheirColumns,
         ColumnsCase { "GrownMinutesShortHours", MakeListItem("1", "x", "12345", "1.25"), "12345", " 1.25" },
         ColumnsCase { "GrownHoursEmptyMinutes", MakeListItem("1", "a b 7", "", "100.00"), "", "100.00" },
         ColumnsCase { "GrownHoursWithANote", MakeListItem("1", "x", "6000", "100.00") + "  note", "6000", "100.00" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(FieldReaders, AGrownLineWithBlankHoursReadsBackWhole)
 {
@@ -175,14 +168,12 @@ TEST(FieldReaders, AGrownLineWithBlankHoursReadsBackWhole)
     EXPECT_EQ(MakeListItem(GetTaskNum(padded), GetTaskName(padded), GetMinutes(padded), GetHours(padded)), line);
 }
 
-struct RoundTripCase
+struct RoundTripCase : test::NamedRow
 {
-    const char *name;
     std::string number;
     std::string description;
     std::string minutes;
     std::string hours;
-    friend void PrintTo(const RoundTripCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class FieldRoundTrip : public testing::TestWithParam<RoundTripCase>
@@ -210,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldRoundTrip,
         RoundTripCase { "Huge", "1", std::string(38, 'z'), "922337203685477580", "15372286728091293.00" },
         RoundTripCase { "DescriptionWithDigits", "1", "Sprint 12  34", "5", "0.08" },
         RoundTripCase { "Cp1252Description", "1", "Caf\xE9 \x80", "5", "0.08" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(WithTimes, KeepsNumberAndDescriptionAndPutsTheNewTimesInTheirFields)
 {

@@ -13,15 +13,19 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 from installed_tree import DATA_FOLDER_NAME, InstalledTreeChecks, WORKING_DIRECTORY_DOCUMENTS, setting
 
+# The polling wait of the end-to-end harness, the one home of it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+from waits import wait_until  # noqa: E402
+
 TITLE_PATTERN = "^Quendral Ledora$"
 TIMEOUT = 20.0
-POLL_INTERVAL = 0.1
 
 # The packages the program needs at run time; dpkg-shlibdeps finds the libraries, the rest is named by hand.
 REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
@@ -30,17 +34,6 @@ REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "li
 
 def run(arguments, **options):
     return subprocess.run(arguments, check=True, stdout=subprocess.PIPE, text=True, **options).stdout
-
-
-def wait_until(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() >= deadline:
-            raise AssertionError("gave up after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(POLL_INTERVAL)
 
 
 class DebianPackageTest(InstalledTreeChecks, unittest.TestCase):
@@ -100,12 +93,13 @@ class DebianPackageTest(InstalledTreeChecks, unittest.TestCase):
                                    cwd=self.scratch, stdin=subprocess.DEVNULL, start_new_session=True)
         try:
             # The first start has no data file: a box says so before the main window shows.
-            box = wait_until(lambda: self.own_window(program.pid, box=True), "the box about the missing data file")
+            box = wait_until(lambda: self.own_window(program.pid, box=True), "the box about the missing data file",
+                             TIMEOUT)
             self.assertIsNone(self.own_window(program.pid, box=False), "the main window shows beside the box")
             self.assertEqual(os.path.realpath(os.readlink("/proc/%d/cwd" % program.pid)), os.path.realpath(folder))
 
             self.dismiss(box, program.pid)
-            wait_until(lambda: self.own_window(program.pid, box=False), "the main window")
+            wait_until(lambda: self.own_window(program.pid, box=False), "the main window", TIMEOUT)
             self.assertFalse(os.path.exists(os.path.join(folder, "lddata.txt")), "the data file was written early")
 
             program.send_signal(signal.SIGTERM)

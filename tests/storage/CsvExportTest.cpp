@@ -3,6 +3,7 @@
 #include "support/TestCollations.h"
 
 #include "ledger/TaskLine.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -30,13 +31,11 @@ TEST_F(CsvExportTest, AnEmptyListGivesTheHeaderAlone)
     EXPECT_EQ(rows[0].size(), 38u);
 }
 
-struct RowCase
+struct RowCase : test::NamedRow
 {
-    const char *name;
     ExportCharacters characters;
     std::string line;
     std::string row;
-    friend void PrintTo(const RowCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ExportRow : public CsvExportTest, public testing::WithParamInterface<RowCase>
@@ -58,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExportRow,
         RowCase {
             "BlankDelimiterStays", { " ", ".", "\"" }, MakeListItem("7", "x", "5", "0.08"), R"("7" "x" "5" "0.08")" },
         RowCase { "EmptyDecimal", { ",", "", "" }, MakeListItem("7", "x", "90", "1.50"), "7,x,90,150" },
+        RowCase { "OnlyTheFirstPointTurns", { ";", ",", "" }, MakeListItem("7", "x", "90", "1.2.3"), "7;x;90;1,2.3" },
         RowCase { "HoursWithoutPoint", { ",", ";", "" }, MakeListItem("7", "x", "90", "1,50"), "7,x,90,1,50" },
         RowCase { "QuoteInsideIsDoubled", {}, MakeListItem("7", "Review \"beta\" build", "5", "0.08"),
             R"("7","Review ""beta"" build","5","0.08")" },
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExportRow,
             "7;x;-1000;-16,67" },
         RowCase { "EightBitBytesUnchanged", { ";", ",", "" }, MakeListItem("7", "Caf\xE9", "5", "0.08"),
             "7;Caf\xE9;5;0,08" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(CsvExportTest, RowsFollowTheListOrder)
 {

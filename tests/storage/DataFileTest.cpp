@@ -6,6 +6,7 @@
 #include "ledger/TaskLine.h"
 #include "storage/TextFile.h"
 #include "support/FakeClock.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -183,13 +184,11 @@ TEST_F(DataFileTest, AnIndexWithALeadingBlankIsRead)
     EXPECT_EQ(ledger.list().selection(), 2);
 }
 
-struct BadFileCase
+struct BadFileCase : test::NamedRow
 {
-    const char *name;
     std::vector<std::string> lines;
     const char *message;
     const char *stampLeft;
-    friend void PrintTo(const BadFileCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class BadDataFile : public DataFileTest, public testing::WithParamInterface<BadFileCase>
@@ -217,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadDataFile,
         BadFileCase { "IndexNotAnInteger", { "x", "1a", "s" }, "'1a' is not a valid integer value", "s" },
         BadFileCase { "IndexWithTrailingBlank", { "2 ", "" }, "'2 ' is not a valid integer value", "" },
         BadFileCase { "EmptyIndexLine", { "", "" }, "'' is not a valid integer value", "" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(DataFileTest, AFileInASingleByteCodePageSavesBackByteForByte)
 {

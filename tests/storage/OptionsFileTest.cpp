@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/OptionsFile.h"
 
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,10 @@
 namespace ledora::storage {
 namespace {
 
-struct OptionsCase
+struct OptionsCase : test::NamedRow
 {
-    const char *name;
     std::string content;
     std::optional<ExportCharacters> read;
-    friend void PrintTo(const OptionsCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ReadOptions : public testing::TestWithParam<OptionsCase>
@@ -38,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadOptions,
         OptionsCase { "FurtherLinesIgnored", ";\r\n,\r\n'\r\nx\r\n", ExportCharacters { ";", ",", "'" } },
         OptionsCase { "ByteOrderMark", "\xEF\xBB\xBF;\r\n,\r\n'\r\n", ExportCharacters { ";", ",", "'" } },
         OptionsCase { "TwoLines", "a\r\nb\r\n", std::nullopt }, OptionsCase { "Empty", "", std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ReadOptions, AMissingFileReadsAsNothing)
 {

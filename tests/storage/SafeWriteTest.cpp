@@ -3,6 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "support/ForwardingFileSystem.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@ namespace {
 
 enum class Step { None, MayWrite, Create, Write, Flush, Replace };
 
-// The real file system with one step made to fail.
+// The real file system with one step made to fail; in a closed folder no new file is made, so the text
+// goes over the old one in place.
 class FailingFileSystem final : public test::ForwardingFileSystem
 {
 public:
-    explicit FailingFileSystem(Step failing)
+    explicit FailingFileSystem(Step failing, bool closedFolder = false)
         : m_failing(failing)
+        , m_closedFolder(closedFolder)
     { }
 
     bool mayWrite(const std::filesystem::path &path) override
@@ -27,11 +30,18 @@ public:
     std::unique_ptr<NewFile> createNew(
         const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal) override
     {
-        if (m_failing == Step::Create) {
-            refusal = Refusal::Other;
+        if (m_closedFolder || m_failing == Step::Create) {
+            refusal = m_closedFolder ? Refusal::FolderClosed : Refusal::Other;
             return nullptr;
         }
         auto file = real().createNew(path, permissionsOf, refusal);
+        if (!file)
+            return nullptr;
+        return std::make_unique<FailingNewFile>(std::move(file), m_failing);
+    }
+    std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) override
+    {
+        auto file = real().openInPlace(path);
         if (!file)
             return nullptr;
         return std::make_unique<FailingNewFile>(std::move(file), m_failing);
@@ -66,14 +76,13 @@ private:
     };
 
     Step m_failing;
+    bool m_closedFolder;
 };
 
-struct FailureCase
+struct FailureCase : test::NamedRow
 {
-    const char *name;
     Step step;
     const char *message;
-    friend void PrintTo(const FailureCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SafeWrite : public testing::Test
@@ -110,7 +119,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, SafeWriteFailure,
         FailureCase { "WriteFails", Step::Write, "Stream write error" },
         FailureCase { "FlushFails", Step::Flush, "Stream write error" },
         FailureCase { "ReplaceFails", Step::Replace, "Cannot create file " }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
+
+class InPlaceWriteFailure : public SafeWrite, public testing::WithParamInterface<FailureCase>
+{
+};
+
+// Written in place, a failure leaves the file damaged; the save must say so rather than report success.
+TEST_P(InPlaceWriteFailure, FailsTheWriteAndLeavesNoNewFile)
+{
+    test::TempDir::write(target, "old\r\n-1\r\n\r\n");
+    FailingFileSystem fileSystem(GetParam().step, true);
+    try {
+        writeTextFile(target, "new\r\n", fileSystem);
+        FAIL() << "the write reported success";
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.what(), std::string(GetParam().message));
+    }
+    EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, InPlaceWriteFailure,
+    testing::Values(FailureCase { "WriteFails", Step::Write, "Stream write error" },
+        FailureCase { "FlushFails", Step::Flush, "Stream write error" }),
+    test::rowName);
 
 TEST_F(SafeWrite, WritesTheTextExactlyAndKeepsTheFilesPermissions)
 {

@@ -3,6 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -17,12 +18,10 @@ namespace {
 
 using testing::ElementsAre;
 
-struct SplitCase
+struct SplitCase : test::NamedRow
 {
-    const char *name;
     std::string text;
     std::vector<std::string> lines;
-    friend void PrintTo(const SplitCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class SplitLines : public testing::TestWithParam<SplitCase>
@@ -53,7 +52,49 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
         SplitCase { "AMarkAfterTheStartStays", "a\r\n\xEF\xBB\xBF", { "a", "\xEF\xBB\xBF" } },
         SplitCase { "TheStartOfAMarkOnly", "\xEF\xBB", { "\xEF\xBB" } },
         SplitCase { "AStartLikeAMark", "\xEF\xBBx\r\n", { "\xEF\xBBx" } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
+
+struct LineEndCase : test::NamedRow
+{
+    std::string end;
+    // Whether the end reads as two: a line, then an empty one (LF CR).
+    bool endsTwoLines;
+};
+
+class LineEndsAtEveryOffset : public testing::TestWithParam<LineEndCase>
+{
+};
+
+// The line ends are looked for eight bytes at a time: a line end at any place within those eight, of lines
+// shorter and longer than them and of full task lines, ends its line there and leaves nothing of itself in it.
+TEST_P(LineEndsAtEveryOffset, EndTheirLineWhereverTheyFallInAWord)
+{
+    std::vector<std::string> contents;
+    for (std::size_t length = 1; length <= 17; ++length)
+        contents.emplace_back(length, 'a');
+    contents.push_back(MakeListItem("A100", "Design review", "90", "1.50"));
+    for (const std::string &content : contents) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            SCOPED_TRACE("lines of " + std::to_string(content.size()) + " bytes, the first " + std::to_string(offset)
+                + " longer");
+            std::string text;
+            std::vector<std::string> expected;
+            for (int i = 0; i < 4; ++i) {
+                const std::string line = i == 0 ? std::string(offset, 'b') + content : content;
+                text += line + GetParam().end;
+                expected.push_back(line);
+                if (GetParam().endsTwoLines)
+                    expected.emplace_back();
+            }
+            EXPECT_EQ(splitLines(text), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LineEndsAtEveryOffset,
+    testing::Values(LineEndCase { "CrLf", "\r\n", false }, LineEndCase { "LoneCr", "\r", false },
+        LineEndCase { "LoneLf", "\n", false }, LineEndCase { "LfCr", "\n\r", true }),
+    test::rowName);
 
 // A data file written with LF only, or without the last line's end, reads as the CR LF one does.
 TEST(SplitDataFileLines, LfOnlyAndAMissingLastLineEndReadLikeCrLf)

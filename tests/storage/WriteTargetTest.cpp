@@ -385,6 +385,45 @@ TEST_F(WriteTarget, NothingButARegularFileIsReplacedAndNoWriteWaitsOnOne)
     }
 }
 
+// Turns the target into something else once the new file beside it has been made, as another program may
+// in the moment before the new file is put in place.
+class TargetChangesMeanwhile final : public test::ForwardingFileSystem
+{
+public:
+    explicit TargetChangesMeanwhile(std::function<void()> change)
+        : m_change(std::move(change))
+    { }
+    std::unique_ptr<NewFile> createNew(const fs::path &path, const fs::path &permissionsOf, Refusal &refusal) override
+    {
+        auto file = real().createNew(path, permissionsOf, refusal);
+        if (file)
+            m_change();
+        return file;
+    }
+
+private:
+    std::function<void()> m_change;
+};
+
+TEST_F(WriteTarget, ATargetThatTurnsIntoSomethingElseBeforeTheNewFileIsPutInPlaceStays)
+{
+    for (const SpecialFile &special : specialFiles()) {
+        SCOPED_TRACE(special.name);
+        const fs::path work = dir / "work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const fs::path target = work / "lddata.txt";
+        test::TempDir::write(target, "old\r\n-1\r\n\r\n");
+        TargetChangesMeanwhile changing([&] {
+            fs::remove(target);
+            special.make(target);
+        });
+        expectCannotCreate([&] { writeTextFile(target, "-1\r\n\r\n", changing); }, target);
+        EXPECT_TRUE(special.is(target)) << "it was replaced";
+        EXPECT_EQ(newFilesIn(work), std::vector<std::string> {});
+    }
+}
+
 TEST_F(WriteTarget, AStaleNewFileIsNeitherFollowedNorTrusted)
 {
     const fs::path victim = dir / "victim";

@@ -2,8 +2,10 @@
 # Fails when the ledger or storage layer includes a header it must not see, naming each include:
 #     cmake -DSOURCE_DIR=<source tree> [-DQT_FREE_FILES=<file>,<file>...] -P CheckLayers.cmake
 # Both layers use the standard library only: no Qt header (<QString>, <QtCore/...>, <qglobal.h>) and no header
-# of ui/ or app/; the ledger does not include storage/ either, since storage builds on it. QT_FREE_FILES (paths
-# relative to the source tree; the desktop-window layer) include no Qt header and no header of ui/.
+# of ui/ or app/; the ledger does not include storage/ either, since storage builds on it. app/ holds two targets:
+# the program (Qt) and the desktop-window layer `desktop_windows` (no Qt). QT_FREE_FILES (paths relative to the
+# source tree) are the latter's files, as app/CMakeLists.txt lists them: they include no Qt header and no header
+# of ui/.
 set(qt_header "[<\"](Qt[A-Za-z0-9]*/|Q[A-Za-z0-9_]*[>\"]|q[a-z0-9_]*\\.h[>\"])")
 set(upper_layer_header "[<\"](\\.\\./)*(ui|app)/")
 set(storage_header "[<\"](\\.\\./)*storage/")
@@ -39,7 +41,7 @@ endforeach()
 
 if(faults)
     message(FATAL_ERROR "The ledger and storage layers use the standard library only, and the desktop-window layer "
-        "no Qt; these includes reach above:${faults}")
+        "(target desktop_windows in app/) no Qt; these includes reach above:${faults}")
 endif()
 message(STATUS "ledger/ and storage/ include no Qt header and no header of a layer above them; "
-    "the desktop-window layer includes no Qt header and no header of ui/")
+    "the desktop-window layer (target desktop_windows in app/) includes no Qt header and no header of ui/")

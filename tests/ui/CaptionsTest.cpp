@@ -3,6 +3,7 @@
 // none touches what stands beside it.
 #include "MainFormFixture.h"
 
+#include "support/NamedRow.h"
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
 
@@ -36,18 +37,12 @@ int captionEnd(const QLabel &label)
     return label.x() + metrics.horizontalAdvance(bare);
 }
 
-struct CaptionCase
+struct CaptionCase : test::NamedRow
 {
-    const char *name;
     const char *text; // of the caption, or its object name when it has one
     const char *neighbour; // object name of what stands on its right
     int width; // the caption's own width; 0 where it takes its text's width
 };
-
-void PrintTo(const CaptionCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class CaptionBesideItsNeighbour : public MainFormTest, public testing::WithParamInterface<CaptionCase>
 {
@@ -96,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, CaptionBesideItsNeighbour,
         CaptionCase { "Decimal", "Decimal:", "DecimalChar", 0 }, CaptionCase { "Quotes", "Quotes:", "QuoteChar", 0 },
         CaptionCase { "ProductName", "ProductName", "ProgramIcon", 0 },
         CaptionCase { "WebAddress", "https://quendral.example/ledora", "ProgramIcon", 0 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora::test

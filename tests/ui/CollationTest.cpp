@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list's order from the system's collation: a list in order is told in one pass and left as it is,
 // any other is sorted stably, and both agree with the collation's own comparison.
+#include "support/NamedRow.h"
 #include "ui/QtCollation.h"
 
 #include <QLocale>
@@ -13,16 +14,10 @@
 namespace ledora::ui {
 namespace {
 
-struct OrderCase
+struct OrderCase : test::NamedRow
 {
-    const char *name;
     std::vector<std::string> lines;
 };
-
-void PrintTo(const OrderCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class CollationOrder : public testing::TestWithParam<OrderCase>
 {
@@ -63,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, CollationOrder,
         OrderCase { "AccentsInOrder", { " Cafe", " Caf\xC3\xA9", " Cafes" } },
         OrderCase { "AccentsOutOfOrder", { " Caf\xC3\xA9s", " Caf\xC3\xA9", " cafe" } },
         OrderCase { "AsciiAgainstNonAscii", { " \xC3\xA9t\xC3\xA9", " ete", " f" } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora::ui

@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "ledger/TaskLine.h"
+#include "support/NamedRow.h"
 #include "ui/Pictures.h"
 #include "ui/StatusBar.h"
 #include "ui/TaskListView.h"
@@ -107,17 +108,11 @@ TEST_F(CommandBarTest, CtrlAInAFieldOpensTheAddPanelInsteadOfSelectingText)
     EXPECT_EQ(form->editAddTask->text(), "7") << "opening the open panel keeps what was typed";
 }
 
-struct ShortcutCase
+struct ShortcutCase : test::NamedRow
 {
-    const char *name;
     QKeyCombination keys;
     const char *action; // the object name of the action or menu item it runs
 };
-
-void PrintTo(const ShortcutCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class ShortcutFromAField : public CommandBarTest, public testing::WithParamInterface<ShortcutCase>
 {
@@ -157,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShortcutFromAField,
         ShortcutCase { "RenameTask", QKeyCombination(Qt::CTRL, Qt::Key_N), "Action13" },
         ShortcutCase { "Options", QKeyCombination(Qt::CTRL | Qt::ALT, Qt::Key_O), "Action15" },
         ShortcutCase { "Help", QKeyCombination(Qt::Key_F1), "Help2" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(CommandBarTest, SaveAndReloadRunFromTheirShortcuts)
 {
@@ -297,6 +292,41 @@ TEST_F(CommandBarTest, ResetAllWithoutActiveTaskLeavesTheClockStopped)
     EXPECT_EQ(form->ledger().state(), TaskClock::State::Stopped);
     EXPECT_EQ(panel(3), "No Active Task");
 }
+
+struct ResetCase : test::NamedRow
+{
+    int active;
+};
+
+class ResetAllWithActiveTask : public CommandBarTest, public testing::WithParamInterface<ResetCase>
+{
+};
+
+// After the reset the task that was active, wherever it stands in the list, goes on from zero at the next
+// minute tick; with none active every task stays at zero.
+TEST_P(ResetAllWithActiveTask, KeepsItActiveAndTheNextMinuteCountsForItAlone)
+{
+    const int active = GetParam().active;
+    startActive(task("1", "first", "20") + "\r\n" + task("2", "second", "0") + "\r\n" + task("3", "third", "5") + "\r\n"
+        + task("4", "fourth", "7") + "\r\n" + std::to_string(active) + "\r\n" + (active >= 0 ? "12/20/26 14:05:09" : "")
+        + "\r\n");
+    clock.advanceSeconds(600);
+    form->btnTBResetClick();
+    EXPECT_EQ(form->ledger().list().selection(), active);
+    clock.advanceSeconds(60);
+    form->Timer2Timer();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("task " + std::to_string(i));
+        EXPECT_EQ(minutes(i), i == active ? "1" : "0");
+    }
+    EXPECT_EQ(form->ledger().state(), active >= 0 ? TaskClock::State::Running : TaskClock::State::Stopped);
+    EXPECT_EQ(panel(4), active >= 0 ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, ResetAllWithActiveTask,
+    testing::Values(ResetCase { "NoneActive", -1 }, ResetCase { "FirstActive", 0 }, ResetCase { "ThirdActive", 2 },
+        ResetCase { "LastActive", 3 }),
+    test::rowName);
 
 TEST_F(CommandBarTest, TheClearButtonClosesEveryPanel)
 {

@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "ledger/TaskLine.h"
+#include "support/NamedRow.h"
 #include "ui/LDOptions.h"
 #include "ui/TaskListView.h"
 
@@ -38,18 +39,12 @@ protected:
 };
 
 // Each panel field, with its panel opened, and each options field.
-struct FieldCase
+struct FieldCase : test::NamedRow
 {
-    const char *name;
     std::function<QLineEdit *(ui::TMainForm &, ui::TOptionsBox &)> field;
     const char *pasted;
     const char *expected;
 };
-
-void PrintTo(const FieldCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class PasteIntoAField : public FieldInputTest, public testing::WithParamInterface<FieldCase>
 {
@@ -102,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, PasteIntoAField,
         FieldCase { "Delimiter", [](Form &, Options &o) { return o.DelimiterChar; }, ";\r\n", ";" },
         FieldCase { "Decimal", [](Form &, Options &o) { return o.DecimalChar; }, "\t", " " },
         FieldCase { "Quote", [](Form &, Options &o) { return o.QuoteChar; }, "\n'", "" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST_F(FieldInputTest, APasteInsideATextKeepsWhatStandsAroundIt)
 {
@@ -158,17 +153,11 @@ TEST_F(FieldInputTest, OnlyTypedLettersTurnToCapitalsNotWhatTheProgramPutsIn)
     EXPECT_EQ(form->editRenameTask->text(), "ab    ") << "the selection refills the field as the line holds it";
 }
 
-struct OneCharacterCase
+struct OneCharacterCase : test::NamedRow
 {
-    const char *name;
     std::function<void(QLineEdit *)> edit;
     const char *expected;
 };
-
-void PrintTo(const OneCharacterCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 class OneTypedCharacterAfterALongValue : public FieldInputTest, public testing::WithParamInterface<OneCharacterCase>
 {
@@ -227,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, OneTypedCharacterAfterALongValue,
                 QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
             },
             "x" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora::test

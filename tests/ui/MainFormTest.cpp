@@ -7,6 +7,7 @@
 #include "ui/TaskListView.h"
 
 #include "storage/DataFile.h"
+#include "support/NamedRow.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -376,13 +377,10 @@ TEST_F(MainFormTest, ReloadDropsWhatWasAddedSinceTheLastSave)
     EXPECT_EQ(window.ledger().list().count(), 1u);
 }
 
-struct ErrorTextCase
+struct ErrorTextCase : test::NamedRow
 {
-    const char *name;
     const char *message;
     const char *shown;
-
-    friend void PrintTo(const ErrorTextCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class StandardErrorText : public testing::TestWithParam<ErrorTextCase>
@@ -403,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,
         ErrorTextCase { "QuoteLast", "'x'", "'x'" }, ErrorTextCase { "FullStop", "Done.", "Done." },
         ErrorTextCase { "Slash", "a/", "a/." }, ErrorTextCase { "Digit", "code 5", "code 5." },
         ErrorTextCase { "NonAscii", "Gr\xC3\xB6\xC3\x9F\xC3\xA9", "Gr\xC3\xB6\xC3\x9F\xC3\xA9." }),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::rowName);
 
 } // namespace
 } // namespace ledora::test

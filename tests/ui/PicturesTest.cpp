@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Pictures.h"
+#include "support/NamedRow.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -49,9 +50,8 @@ constexpr int allCorners = TopLeft | TopRight | BottomLeft | BottomRight;
 
 constexpr int windowIconRow = -1;
 
-struct PictureRow
+struct PictureRow : test::NamedRow
 {
-    const char *name;
     int index; // image list index, or windowIconRow
     const char *file;
     Hue hue;
@@ -104,11 +104,6 @@ int pixelsOfHue(const QImage &image, Hue hue)
             if (pixelHasHue(image, QPoint(x, y), hue))
                 ++count;
     return count;
-}
-
-void PrintTo(const PictureRow &row, std::ostream *os)
-{
-    *os << row.name;
 }
 
 class PictureTest : public testing::TestWithParam<PictureRow>
@@ -200,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureTest,
         PictureRow { "SheetPlus", 12, "sheet-plus.svg", Hue::Red, { 12, 9 }, { 9, 9 }, allCorners },
         PictureRow { "WindowIcon", windowIconRow, "ledora.svg", Hue::Orange, { 1, 10 }, { 5, 12 },
             TopLeft | BottomLeft | BottomRight }),
-    [](const testing::TestParamInfo<PictureRow> &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(ImageListPictures, AreAllDifferent)
 {

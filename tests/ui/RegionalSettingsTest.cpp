@@ -2,6 +2,7 @@
 #include "ui/QtRegionalSettings.h"
 
 #include "ledger/StampText.h"
+#include "support/NamedRow.h"
 
 #include <QDate>
 #include <QLocale>
@@ -107,17 +108,11 @@ void expectStampsMatchQt(const QLocale &locale)
         << shortTime << " with separator \"" << settings.timeSeparator << '"';
 }
 
-struct LocaleCase
+struct LocaleCase : test::NamedRow
 {
-    const char *name;
     std::string stamp; // of 2026-12-20 14:05:09
     std::string decimalSeparator;
 };
-
-void PrintTo(const LocaleCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LocaleStampTest : public testing::TestWithParam<LocaleCase>
 {
@@ -139,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, LocaleStampTest,
         LocaleCase { "en_GB", "20/12/2026 14:05:09", "." }, LocaleCase { "de_DE", "20.12.26 14:05:09", "," },
         LocaleCase { "fi_FI", "20.12.2026 14.05.09", "," }, LocaleCase { "ja_JP", "2026/12/20 14:05:09", "." },
         LocaleCase { "C", "20 Dec 2026 14:05:09", "." }),
-    [](const testing::TestParamInfo<LocaleCase> &info) { return std::string(info.param.name); });
+    test::rowName);
 
 TEST(RegionalSettingsTest, TakesNamesFromTheLocale)
 {

@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 
 #include "WindowHolder.h"
+#include "support/NamedRow.h"
 
 #include <windows.h>
 
@@ -60,14 +61,11 @@ private:
     std::vector<HWND> m_windows;
 };
 
-struct WindowCase
+struct WindowCase : ledora::test::NamedRow
 {
-    const char *name;
     std::string className; ///< "" = the application window's class
     std::string title;
     bool isOtherCopy;
-
-    friend void PrintTo(const WindowCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class Win32SingleInstance : public Win32Desktop, public testing::WithParamInterface<WindowCase>
@@ -94,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Win32SingleInstance,
         WindowCase { "TitleLeadingBlank", "", " Quendral Ledora", false },
         WindowCase { "TitleOfACopyStillTesting", "", testingTitle, false }, WindowCase { "NoTitle", "", "", false },
         WindowCase { "OtherClassWithProductTitle", "Static", "Quendral Ledora", false }),
-    [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
+    ledora::test::rowName);
 
 TEST_F(Win32Desktop, OwnApplicationWindowNeverCountsAsTheOtherCopy)
 {

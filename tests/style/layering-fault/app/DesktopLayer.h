@@ -4,5 +4,5 @@
 
 #include "app/DesktopWindows.h"
 #include "ledger/ProductTitle.h"
-#include "ui/ProductTitle.h"
+#include "ui/QtProductTitle.h"
 #include <QWindow>
