@@ -100,8 +100,8 @@ void JournalRecorder::removed()
 void JournalRecorder::changed(std::size_t index)
 {
     if (recording())
-        record(JournalReplaced { static_cast<std::int64_t>(index),
-            std::string(m_ledger.list().item(static_cast<std::int64_t>(index))) });
+        record(JournalReplaced {
+            static_cast<std::int64_t>(index), std::string(m_ledger.list().item(static_cast<std::int64_t>(index))) });
     if (m_next)
         m_next->changed(index);
 }

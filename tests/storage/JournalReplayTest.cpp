@@ -152,8 +152,7 @@ public:
             ledger.applyDayRule();
             if (ledger.list().hasSelection())
                 ledger.UpdateTaskTime();
-        } catch (const Failure &) {
-        }
+        } catch (const Failure &) { }
     }
 
     void step()

@@ -40,7 +40,8 @@ std::string allBytes()
 const std::string taskLine = MakeListItem("42", "Filing", "75", "1.25");
 
 class JournalRecordTest : public testing::TestWithParam<RecordRow>
-{ };
+{
+};
 
 TEST_P(JournalRecordTest, ReadsBackAsWritten)
 {
@@ -65,10 +66,11 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, JournalRecordTest,
         // A line holds whatever a hand put in the file: line ends of another system, every byte.
         RecordRow { "ReplacedByAnyBytes", { 4, JournalReplaced { 1, "a\nb\r\n" + allBytes() } } },
         RecordRow { "ReplacedByNothing", { 4, JournalReplaced { 1, "" } } },
-        RecordRow { "Selected", { 5, JournalSelected { 7 } } }, RecordRow { "SelectedNone", { 6, JournalSelected { -1 } } },
+        RecordRow { "Selected", { 5, JournalSelected { 7 } } },
+        RecordRow { "SelectedNone", { 6, JournalSelected { -1 } } },
         RecordRow { "Stamped", { 7, JournalStamped { "12/20/26 14:05:09" } } },
-        RecordRow { "StampEmptied", { 8, JournalStamped { "" } } },
-        RecordRow { "ResetAll", { 9, JournalResetAll {} } }, RecordRow { "Sorted", { -10, JournalSorted {} } },
+        RecordRow { "StampEmptied", { 8, JournalStamped { "" } } }, RecordRow { "ResetAll", { 9, JournalResetAll {} } },
+        RecordRow { "Sorted", { -10, JournalSorted {} } },
         RecordRow { "BaseWithoutAFile", { 11, JournalBase { "", std::string(16, '\xff') } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
