@@ -28,6 +28,8 @@ void TaskClock::setStamp(std::string text)
 {
     m_stamp = std::move(text);
     m_stampSeconds.reset();
+    if (m_stampObserver)
+        m_stampObserver->stampChanged();
 }
 
 void TaskClock::stampNow()
@@ -37,6 +39,8 @@ void TaskClock::stampNow()
     moment -= ((moment % 1000) + 1000) % 1000;
     m_stamp = formatStamp(m_clock.toLocal(moment), m_settings);
     m_stampSeconds = moment / 1000;
+    if (m_stampObserver)
+        m_stampObserver->stampChanged();
 }
 
 LocalDateTime TaskClock::parsedStamp() const

@@ -22,6 +22,14 @@ namespace ledora {
 class TaskClock final
 {
 public:
+    // Told of every change of the stamp, as the list's observer is told of every change of the list.
+    class StampObserver
+    {
+    public:
+        virtual ~StampObserver() = default;
+        virtual void stampChanged() = 0;
+    };
+
     enum class State { Stopped, Running, Held };
 
     struct Totals
@@ -64,6 +72,8 @@ public:
     // day than today moves to now, so time is carried across a restart within one day only.
     void applyDayRule();
 
+    void setStampObserver(StampObserver *observer) { m_stampObserver = observer; }
+
 private:
     std::int64_t stampSeconds() const;
     LocalDateTime parsedStamp() const;
@@ -75,6 +85,7 @@ private:
     // The exact second of a stamp taken in this run, which its text alone may not tell
     // (the repeated hour of an autumn change).
     std::optional<std::int64_t> m_stampSeconds;
+    StampObserver *m_stampObserver = nullptr;
 };
 
 } // namespace ledora

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace ledora::storage {
 
@@ -162,6 +163,18 @@ std::optional<bool> DiskVersion::differsOnDisk(const std::filesystem::path &path
     if (!fileSystem.readInto(path, fingerprinter))
         return std::nullopt;
     return m_noted && std::optional<Fingerprint>(fingerprinter.fingerprint()) != m_fingerprint;
+}
+
+std::string DiskVersion::print() const
+{
+    if (!m_noted || !m_fingerprint)
+        return {};
+    std::string bytes;
+    for (const std::uint64_t value : { static_cast<std::uint64_t>(m_fingerprint->size), m_fingerprint->hash }) {
+        for (int shift = 0; shift < 64; shift += 8)
+            bytes += static_cast<char>((value >> shift) & 0xffu);
+    }
+    return bytes;
 }
 
 std::optional<DiskVersion::Fingerprint> DiskVersion::fingerprint(const std::optional<std::string_view> &content)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ledora::storage {
@@ -62,6 +63,9 @@ public:
     std::optional<bool> differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const;
     // Whether what the other last noted differs from what this last noted; false while this noted nothing.
     bool differs(const DiskVersion &other) const;
+    // The bytes last noted, by their fingerprint as 16 bytes (the size and the hash, 8 bytes each, least significant
+    // first), which a journal names the version it follows by; empty while nothing was noted or there was no file.
+    std::string print() const;
 
 private:
     class Fingerprinter;

@@ -13,7 +13,7 @@ namespace {
 bool isKeptName(const std::filesystem::path &path)
 {
     const std::u8string name = path.u8string();
-    for (const auto &kept : std::array { rescueFileName, unreadFileName, changedFileName }) {
+    for (const auto &kept : std::array { rescueFileName, unreadFileName, changedFileName, unmatchedJournalName }) {
         const std::u8string base = kept.u8string();
         if (name == base)
             return true;

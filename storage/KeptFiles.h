@@ -18,10 +18,14 @@ namespace ledora::storage {
 //   lddata.txt.unsaved  the state of a run whose save at its end failed;
 //   lddata.txt.unread   a data file that failed to load, kept before anything replaces it;
 //   lddata.txt.changed  a data file that another program changed while the system ran, kept
-//                       before the save replaced it.
+//                       before the save replaced it;
+//   lddata.txt.journal.unmatched
+//                       the journal of a run that did not end, which the data file on disk no longer
+//                       matches (it was changed or replaced since), kept instead of being replayed.
 inline const std::filesystem::path rescueFileName = "lddata.txt.unsaved";
 inline const std::filesystem::path unreadFileName = "lddata.txt.unread";
 inline const std::filesystem::path changedFileName = "lddata.txt.changed";
+inline const std::filesystem::path unmatchedJournalName = "lddata.txt.journal.unmatched";
 
 // The kept files in the given folders (each looked at once), in the order of the folders and by name.
 std::vector<std::filesystem::path> findKeptFiles(

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The costs of the journal beside the data file, for 1,000, 10,000 and 100,000 tasks, each beside the floor it is
+// judged against (measured in the same run):
+//   StartWithDayJournal: the start (load, day rule, accrual, totals) that also reads a journal of a day's work (a
+//                        command a minute and the minute ticks, 10 hours) and replays it    against StartFloor, the
+//                                                                                          same start without one
+//   CommandJournaled: an adjustment of the active task with its totals, recorded and handed to the disk
+//                     (write and fdatasync)                                                 against CommandFloor,
+//                                                                                          the same command alone
+//   CommandRecorded: the same, recorded into memory but not handed over: the journal's own share beside the disk's
+
+#include "ledger/TaskClock.h"
+#include "ledger/TaskCommands.h"
+#include "ledger/TaskLine.h"
+#include "storage/DataFile.h"
+#include "storage/Journal.h"
+#include "storage/JournalRecorder.h"
+#include "storage/JournalReplay.h"
+#include "ui/QtCollation.h"
+#include "ui/QtRegionalSettings.h"
+#include "ui/SystemClock.h"
+
+#include <QLocale>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using namespace ledora;
+
+// The system's clock for local times, but a moment of its own that the day's work moves on.
+class SteppedClock final : public Clock
+{
+public:
+    Moment now() const override { return m_now; }
+    LocalDateTime toLocal(Moment moment) const override { return m_system.toLocal(moment); }
+    Moment fromLocal(const LocalDateTime &local) const override { return m_system.fromLocal(local); }
+    void advanceSeconds(std::int64_t seconds) { m_now += seconds * 1000; }
+
+private:
+    ui::SystemClock m_system;
+    Moment m_now = m_system.now() - std::int64_t { 11 } * 3600 * 1000;
+};
+
+// Keeps the journal's bytes in memory, as a day's run would have left them on disk.
+class BytesSink final : public storage::JournalSink
+{
+public:
+    void begin(const storage::JournalRecord &base) override
+    {
+        bytes.assign(storage::journalHeading);
+        storage::appendJournalRecord(bytes, base);
+    }
+    void append(const storage::JournalRecord &record) override { storage::appendJournalRecord(bytes, record); }
+
+    std::string bytes;
+};
+
+struct Fixture
+{
+    explicit Fixture(std::int64_t count)
+        : folder(std::filesystem::temp_directory_path() / ("ledora-journal-bench-" + std::to_string(count)))
+    {
+        std::filesystem::create_directories(folder);
+        std::mt19937 random(42);
+        std::vector<std::string> lines;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto number = std::to_string(random() % 1000000);
+            lines.push_back(MakeListItem(
+                number, "Task number " + number + " of the benchmark", std::to_string(random() % 6000), "0.00"));
+        }
+        TaskClock written(clock, settings, collation);
+        written.list().replaceAll(std::move(lines), count - 1);
+        written.stampNow();
+        storage::saveDataFile(dataFile(), written, storage::realFileSystem());
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+    std::filesystem::path dataFile() const { return folder / "lddata.txt"; }
+    std::filesystem::path journalFile() const { return folder / storage::journalFileName; }
+
+    // A day of work on the file as loaded: every minute a tick and a command (select another task, adjust, rename,
+    // add, delete the active task and select another), recorded as the window records them.
+    void writeDayJournal()
+    {
+        TaskClock day(clock, settings, collation);
+        const auto content = storage::readDataFile(dataFile(), storage::realFileSystem(), collation);
+        const storage::DiskVersion onDisk = content.onDisk;
+        storage::takeDataFile(content, day);
+        BytesSink sink;
+        storage::JournalRecorder recorder(sink, day);
+        day.list().setObserver(&recorder);
+        day.setStampObserver(&recorder);
+        recorder.startAfresh(onDisk);
+        std::mt19937 random(7);
+        TaskList &list = day.list();
+        const auto selectAny = [&] {
+            list.select(static_cast<std::int64_t>(random() % list.count()));
+            day.startSelectedTask();
+            day.UpdateTaskTime();
+        };
+        for (int minute = 0; minute < 600; ++minute) {
+            clock.advanceSeconds(60);
+            if (list.hasSelection())
+                day.UpdateTaskTime();
+            clock.advanceSeconds(1);
+            switch (minute % 5) {
+            case 0:
+                selectAny();
+                break;
+            case 1:
+                adjustTask(day, "+5");
+                break;
+            case 2:
+                renameTask(day, std::to_string(minute), "Renamed in the day's work");
+                break;
+            case 3:
+                addTask(day, std::to_string(minute), "Added in the day's work");
+                break;
+            default:
+                deleteTask(day);
+                selectAny();
+                break;
+            }
+        }
+        std::FILE *file = std::fopen(journalFile().c_str(), "wb");
+        std::fwrite(sink.bytes.data(), 1, sink.bytes.size(), file);
+        std::fclose(file);
+        journalBytes = sink.bytes.size();
+    }
+
+    std::filesystem::path folder;
+    SteppedClock clock;
+    RegionalSettings settings = ui::regionalSettingsFrom(QLocale(QStringLiteral("en_US")));
+    ui::QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    std::size_t journalBytes = 0;
+};
+
+// The start: the data file read, split, ordered and taken; with a journal, the journal read, checked against the
+// file and the state, and replayed; then the day rule, the accrual and the first totals.
+void start(Fixture &fixture, bool withJournal)
+{
+    TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
+    auto content = storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation);
+    const storage::DiskVersion onDisk = content.onDisk;
+    storage::takeDataFile(std::move(content), loaded);
+    if (withJournal) {
+        const auto bytes = storage::readJournal(fixture.journalFile(), storage::realFileSystem());
+        const storage::JournalContent journal = storage::parseJournal(*bytes);
+        if (storage::journalFit(journal, onDisk, loaded) != storage::JournalFit::Follows)
+            throw std::runtime_error("the day's journal does not follow its data file");
+        if (!storage::replayJournal(journal, loaded).complete)
+            throw std::runtime_error("the day's journal did not replay whole");
+    }
+    loaded.applyDayRule();
+    if (loaded.list().hasSelection())
+        loaded.UpdateTaskTime();
+    benchmark::DoNotOptimize(loaded.UpdateTotals());
+}
+
+void StartFloor(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    for (auto _ : state)
+        start(fixture, false);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void StartWithDayJournal(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    fixture.writeDayJournal();
+    for (auto _ : state)
+        start(fixture, true);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["journal_bytes"] = static_cast<double>(fixture.journalBytes);
+}
+
+// The parts of the journal's share of the start: the print of the loaded state that the base is checked against,
+// and the replay of the day's records alone.
+void StatePrint(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
+    storage::takeDataFile(
+        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storage::statePrint(loaded));
+}
+
+void ReplayAlone(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    fixture.writeDayJournal();
+    const auto content = storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation);
+    const storage::JournalContent journal
+        = storage::parseJournal(*storage::readJournal(fixture.journalFile(), storage::realFileSystem()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
+        storage::takeDataFile(content, loaded);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(storage::replayJournal(journal, loaded).applied);
+        state.PauseTiming();
+        loaded.list().replaceAll(TextLines {}, -1); // its lines freed outside the measure
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(journal.records.size());
+}
+
+// The command the window runs most: an adjustment of the active task, its accrual, and the totals.
+void adjust(TaskClock &ledger)
+{
+    adjustTask(ledger, "+1");
+    benchmark::DoNotOptimize(ledger.UpdateTotals());
+}
+
+struct CommandFixture
+{
+    explicit CommandFixture(std::int64_t count)
+        : files(count)
+    {
+        storage::takeDataFile(
+            storage::readDataFile(files.dataFile(), storage::realFileSystem(), files.collation), ledger);
+        ledger.list().setObserver(&recorder);
+        ledger.setStampObserver(&recorder);
+        storage::DiskVersion onDisk;
+        onDisk.noteOnDisk(files.dataFile(), storage::realFileSystem());
+        recorder.startAfresh(onDisk);
+    }
+
+    Fixture files;
+    TaskClock ledger { files.clock, files.settings, files.collation };
+    storage::Journal journal { files.journalFile(), files.dataFile(), storage::realJournalDisk() };
+    storage::JournalRecorder recorder { journal, ledger };
+};
+
+void CommandFloor(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    TaskClock ledger(fixture.clock, fixture.settings, fixture.collation);
+    storage::takeDataFile(
+        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), ledger);
+    for (auto _ : state)
+        adjust(ledger);
+}
+
+void CommandRecorded(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    TaskClock ledger(fixture.clock, fixture.settings, fixture.collation);
+    storage::takeDataFile(
+        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), ledger);
+    BytesSink sink;
+    storage::JournalRecorder recorder(sink, ledger);
+    ledger.list().setObserver(&recorder);
+    ledger.setStampObserver(&recorder);
+    for (auto _ : state) {
+        adjust(ledger);
+        if (sink.bytes.size() > (1u << 20))
+            sink.bytes.clear();
+    }
+}
+
+void CommandJournaled(benchmark::State &state)
+{
+    CommandFixture fixture(state.range(0));
+    for (auto _ : state) {
+        adjust(fixture.ledger);
+        fixture.journal.handOver();
+    }
+    state.counters["journal_bytes"] = static_cast<double>(std::filesystem::file_size(fixture.files.journalFile()));
+}
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(StartFloor) SIZES;
+BENCHMARK(StartWithDayJournal) SIZES;
+BENCHMARK(StatePrint) SIZES;
+BENCHMARK(ReplayAlone) SIZES;
+#define COMMAND_SIZES ->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(CommandFloor) COMMAND_SIZES;
+BENCHMARK(CommandRecorded) COMMAND_SIZES;
+BENCHMARK(CommandJournaled) COMMAND_SIZES;
+
+} // namespace

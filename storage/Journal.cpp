@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Journal.h"
+
+#include "SafeWrite.h"
+
+namespace ledora::storage {
+namespace {
+
+// Records kept while the disk takes none; beyond this (hours of a disk that refuses every write) the journal
+// stops, leaving on disk what it had handed over.
+constexpr std::size_t mostPending = std::size_t { 4 } << 20;
+
+} // namespace
+
+std::optional<std::filesystem::path> journalPathFor(const std::filesystem::path &dataFile, FileSystem &fileSystem)
+{
+    const auto target = finalTarget(dataFile, fileSystem);
+    if (!target)
+        return std::nullopt;
+    return target->parent_path() / journalFileName;
+}
+
+Journal::Journal(std::filesystem::path path, std::filesystem::path permissionsOf, JournalDisk &disk)
+    : m_path(std::move(path))
+    , m_permissionsOf(std::move(permissionsOf))
+    , m_disk(disk)
+{ }
+
+Journal::~Journal() = default;
+
+bool Journal::openAt(std::size_t keep)
+{
+    m_file = m_disk.open(m_path, keep, m_permissionsOf);
+    return m_file != nullptr;
+}
+
+bool Journal::startAfresh(const JournalRecord &base)
+{
+    m_pending.assign(journalHeading);
+    appendJournalRecord(m_pending, base);
+    m_onDisk = 0;
+    m_taking = openAt(0);
+    if (!m_taking) {
+        m_pending.clear();
+        return false;
+    }
+    return handOver();
+}
+
+bool Journal::resume(std::size_t wholeBytes)
+{
+    m_pending.clear();
+    m_onDisk = wholeBytes;
+    m_taking = openAt(wholeBytes);
+    return m_taking;
+}
+
+void Journal::append(const JournalRecord &record)
+{
+    if (m_taking)
+        appendJournalRecord(m_pending, record);
+}
+
+bool Journal::handOver()
+{
+    if (!m_taking)
+        return false;
+    if (m_pending.empty())
+        return true;
+    // After a failed hand-over the file is opened again where its whole records end.
+    if (!m_file && !openAt(m_onDisk)) {
+        if (m_pending.size() > mostPending)
+            close();
+        return false;
+    }
+    if (!m_file->write(m_pending) || !m_file->sync()) {
+        m_file.reset();
+        if (m_pending.size() > mostPending)
+            close();
+        return false;
+    }
+    m_onDisk += m_pending.size();
+    m_pending.clear();
+    return true;
+}
+
+void Journal::close()
+{
+    m_file.reset();
+    m_taking = false;
+    m_pending.clear();
+}
+
+void Journal::remove(FileSystem &fileSystem)
+{
+    close();
+    if (fileSystem.kind(m_path) == FileSystem::Kind::Regular)
+        fileSystem.remove(m_path);
+}
+
+std::optional<std::string> readJournal(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    if (fileSystem.kind(path) != FileSystem::Kind::Regular)
+        return std::nullopt;
+    return fileSystem.readAll(path);
+}
+
+std::filesystem::path keepUnmatchedJournal(
+    const std::filesystem::path &path, std::string_view bytes, FileSystem &fileSystem)
+{
+    auto kept = writeFreshFile(path.parent_path() / unmatchedJournalName, bytes, path, fileSystem);
+    fileSystem.remove(path);
+    return kept;
+}
+
+} // namespace ledora::storage

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The journal's file on POSIX systems: a descriptor kept open, handed to the disk by fdatasync.
+#include "JournalDisk.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ledora::storage {
+namespace {
+
+class DescriptorFile final : public JournalDisk::File
+{
+public:
+    explicit DescriptorFile(int descriptor)
+        : m_descriptor(descriptor)
+    { }
+    ~DescriptorFile() override { ::close(m_descriptor); }
+    DescriptorFile(const DescriptorFile &) = delete;
+    DescriptorFile &operator=(const DescriptorFile &) = delete;
+
+    bool write(std::string_view bytes) override
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    bool sync() override
+    {
+#if defined(__APPLE__)
+        return ::fsync(m_descriptor) == 0;
+#else
+        return ::fdatasync(m_descriptor) == 0;
+#endif
+    }
+
+private:
+    int m_descriptor;
+};
+
+void syncFolder(const std::filesystem::path &folder)
+{
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+class PosixJournalDisk final : public JournalDisk
+{
+public:
+    std::unique_ptr<File> open(
+        const std::filesystem::path &path, std::uintmax_t keep, const std::filesystem::path &permissionsOf) override
+    {
+        constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        bool made = false;
+        int descriptor = ::open(path.c_str(), flags);
+        if (descriptor < 0 && errno == ENOENT) {
+            struct stat model
+            {
+            };
+            const bool modelled = ::stat(permissionsOf.c_str(), &model) == 0 && S_ISREG(model.st_mode);
+            // The journal holds what the data file holds: it is made no more open than that file.
+            const mode_t mode = modelled ? (model.st_mode & 0777) : 0666;
+            descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+            made = descriptor >= 0;
+        }
+        if (descriptor < 0)
+            return nullptr;
+        struct stat status
+        {
+        };
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(descriptor);
+            return nullptr;
+        }
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        const auto size = static_cast<std::uintmax_t>(status.st_size);
+        if ((size > keep && ::ftruncate(descriptor, static_cast<off_t>(keep)) != 0)
+            || ::lseek(descriptor, static_cast<off_t>(keep < size ? keep : size), SEEK_SET) < 0) {
+            ::close(descriptor);
+            return nullptr;
+        }
+        if (made)
+            syncFolder(path.parent_path());
+        return std::make_unique<DescriptorFile>(descriptor);
+    }
+};
+
+} // namespace
+
+JournalDisk &realJournalDisk()
+{
+    static PosixJournalDisk disk;
+    return disk;
+}
+
+} // namespace ledora::storage

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "JournalRecord.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace ledora::storage {
+namespace {
+
+constexpr std::array<std::uint32_t, 256> crcTable = [] {
+    std::array<std::uint32_t, 256> table {};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}();
+
+constexpr std::string_view hexDigits = "0123456789abcdef";
+
+void appendNumber(std::string &to, std::int64_t value)
+{
+    std::array<char, 24> digits {};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    to.append(digits.data(), end);
+}
+
+void appendText(std::string &to, std::string_view text)
+{
+    to += ' ';
+    appendNumber(to, static_cast<std::int64_t>(text.size()));
+    to += ' ';
+    to += text;
+}
+
+void appendHex(std::string &to, std::string_view bytes)
+{
+    to += ' ';
+    if (bytes.empty()) {
+        to += '-';
+        return;
+    }
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        to += hexDigits[value >> 4];
+        to += hexDigits[value & 0xfu];
+    }
+}
+
+void appendBody(std::string &to, const JournalRecord &record)
+{
+    appendNumber(to, record.written);
+    std::visit(
+        [&to](const auto &change) {
+            using Change = std::decay_t<decltype(change)>;
+            if constexpr (std::is_same_v<Change, JournalBase>) {
+                to += " B";
+                appendHex(to, change.file);
+                appendHex(to, change.state);
+            } else if constexpr (std::is_same_v<Change, JournalAdded>) {
+                to += " A ";
+                appendNumber(to, change.index);
+                appendText(to, change.line);
+            } else if constexpr (std::is_same_v<Change, JournalRemoved>) {
+                to += " D ";
+                appendNumber(to, change.index);
+            } else if constexpr (std::is_same_v<Change, JournalReplaced>) {
+                to += " R ";
+                appendNumber(to, change.index);
+                appendText(to, change.line);
+            } else if constexpr (std::is_same_v<Change, JournalSelected>) {
+                to += " S ";
+                appendNumber(to, change.index);
+            } else if constexpr (std::is_same_v<Change, JournalStamped>) {
+                to += " T";
+                appendText(to, change.stamp);
+            } else if constexpr (std::is_same_v<Change, JournalResetAll>) {
+                to += " Z";
+            } else {
+                static_assert(std::is_same_v<Change, JournalSorted>);
+                to += " O";
+            }
+        },
+        record.change);
+}
+
+// Reads the fields of a body from its start; every read fails once anything is missing or out of place.
+class BodyReader
+{
+public:
+    explicit BodyReader(std::string_view body)
+        : m_rest(body)
+    { }
+
+    bool failed() const { return m_failed; }
+    bool atEnd() const { return !m_failed && m_rest.empty(); }
+
+    std::int64_t number()
+    {
+        std::int64_t value = 0;
+        const auto [end, error] = std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), value);
+        if (error != std::errc() || end == m_rest.data())
+            return fail();
+        m_rest.remove_prefix(static_cast<std::size_t>(end - m_rest.data()));
+        return value;
+    }
+
+    char kind()
+    {
+        if (m_rest.empty())
+            return static_cast<char>(fail());
+        const char kind = m_rest.front();
+        m_rest.remove_prefix(1);
+        return kind;
+    }
+
+    void blank()
+    {
+        if (!m_rest.starts_with(' '))
+            fail();
+        else
+            m_rest.remove_prefix(1);
+    }
+
+    std::string text()
+    {
+        blank();
+        const std::int64_t size = number();
+        blank();
+        if (m_failed || size < 0 || static_cast<std::uint64_t>(size) > m_rest.size()) {
+            fail();
+            return {};
+        }
+        std::string text(m_rest.substr(0, static_cast<std::size_t>(size)));
+        m_rest.remove_prefix(static_cast<std::size_t>(size));
+        return text;
+    }
+
+    std::string hex()
+    {
+        blank();
+        if (m_rest.starts_with('-')) {
+            m_rest.remove_prefix(1);
+            return {};
+        }
+        std::string bytes;
+        while (m_rest.size() >= 2 && m_rest.front() != ' ') {
+            const auto high = hexDigits.find(m_rest[0]);
+            const auto low = hexDigits.find(m_rest[1]);
+            if (high == std::string_view::npos || low == std::string_view::npos) {
+                fail();
+                return {};
+            }
+            bytes += static_cast<char>(high << 4 | low);
+            m_rest.remove_prefix(2);
+        }
+        if (bytes.empty())
+            fail();
+        return bytes;
+    }
+
+private:
+    std::int64_t fail()
+    {
+        m_failed = true;
+        return 0;
+    }
+
+    std::string_view m_rest;
+    bool m_failed = false;
+};
+
+std::optional<JournalRecord> parseBody(std::string_view body)
+{
+    BodyReader reader(body);
+    JournalRecord record;
+    record.written = reader.number();
+    reader.blank();
+    switch (reader.kind()) {
+    case 'B': {
+        JournalBase base;
+        base.file = reader.hex();
+        base.state = reader.hex();
+        record.change = std::move(base);
+        break;
+    }
+    case 'A': {
+        reader.blank();
+        JournalAdded added;
+        added.index = reader.number();
+        added.line = reader.text();
+        record.change = std::move(added);
+        break;
+    }
+    case 'D':
+        reader.blank();
+        record.change = JournalRemoved { reader.number() };
+        break;
+    case 'R': {
+        reader.blank();
+        JournalReplaced replaced;
+        replaced.index = reader.number();
+        replaced.line = reader.text();
+        record.change = std::move(replaced);
+        break;
+    }
+    case 'S':
+        reader.blank();
+        record.change = JournalSelected { reader.number() };
+        break;
+    case 'T':
+        record.change = JournalStamped { reader.text() };
+        break;
+    case 'Z':
+        record.change = JournalResetAll {};
+        break;
+    case 'O':
+        record.change = JournalSorted {};
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!reader.atEnd())
+        return std::nullopt;
+    return record;
+}
+
+std::optional<std::uint32_t> parseCheck(std::string_view text)
+{
+    std::uint32_t value = 0;
+    for (const char digit : text) {
+        const auto at = hexDigits.find(digit);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(at);
+    }
+    return value;
+}
+
+} // namespace
+
+std::uint32_t crc32(std::string_view bytes)
+{
+    std::uint32_t c = 0xffffffffu;
+    for (const char byte : bytes)
+        c = crcTable[(c ^ static_cast<unsigned char>(byte)) & 0xffu] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void appendJournalRecord(std::string &to, const JournalRecord &record)
+{
+    std::string body;
+    appendBody(body, record);
+    std::string checked;
+    appendNumber(checked, static_cast<std::int64_t>(body.size()));
+    checked += ' ';
+    checked += body;
+    const std::uint32_t check = crc32(checked);
+    for (int shift = 28; shift >= 0; shift -= 4)
+        to += hexDigits[(check >> shift) & 0xfu];
+    to += ' ';
+    to += checked;
+    to += '\n';
+}
+
+std::string journalRecordText(const JournalRecord &record)
+{
+    std::string text;
+    appendJournalRecord(text, record);
+    return text;
+}
+
+JournalContent parseJournal(std::string_view bytes)
+{
+    JournalContent content;
+    content.size = bytes.size();
+    if (!bytes.starts_with(journalHeading))
+        return content;
+    std::size_t at = journalHeading.size();
+    constexpr std::size_t checkWidth = 8;
+    while (at < bytes.size()) {
+        const std::string_view rest = bytes.substr(at);
+        if (rest.size() < checkWidth + 1 || rest[checkWidth] != ' ')
+            break;
+        const auto check = parseCheck(rest.substr(0, checkWidth));
+        std::string_view checked = rest.substr(checkWidth + 1);
+        std::size_t length = 0;
+        const auto [end, error] = std::from_chars(checked.data(), checked.data() + checked.size(), length);
+        const auto lengthWidth = static_cast<std::size_t>(end - checked.data());
+        if (!check || error != std::errc() || lengthWidth == 0 || lengthWidth >= checked.size()
+            || checked[lengthWidth] != ' ' || length > checked.size() - lengthWidth - 1
+            || lengthWidth + 1 + length >= checked.size() || checked[lengthWidth + 1 + length] != '\n')
+            break;
+        checked = checked.substr(0, lengthWidth + 1 + length);
+        if (crc32(checked) != *check)
+            break;
+        auto record = parseBody(checked.substr(lengthWidth + 1));
+        // Only the first record is a base, and a journal without one holds nothing that can be replayed.
+        const bool isBase = record && std::holds_alternative<JournalBase>(record->change);
+        if (!record || isBase != content.records.empty())
+            break;
+        at += checkWidth + 1 + checked.size() + 1;
+        content.records.push_back(std::move(*record));
+        content.ends.push_back(at);
+    }
+    return content;
+}
+
+} // namespace ledora::storage

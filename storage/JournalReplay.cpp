@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "JournalReplay.h"
+
+#include "DataFile.h"
+
+#include "ledger/Failure.h"
+#include "ledger/TaskCommands.h"
+
+namespace ledora::storage {
+namespace {
+
+bool isIndexOf(const TaskList &list, std::int64_t index)
+{
+    return index >= 0 && static_cast<std::uint64_t>(index) < list.count();
+}
+
+// Applies one change; false when it does not apply to the state, which then stays as it was.
+bool apply(const JournalChange &change, TaskClock &clock)
+{
+    TaskList &list = clock.list();
+    return std::visit(
+        [&](const auto &step) {
+            using Step = std::decay_t<decltype(step)>;
+            if constexpr (std::is_same_v<Step, JournalBase>) {
+                return false;
+            } else if constexpr (std::is_same_v<Step, JournalAdded>) {
+                // The list puts the line where it put it in the run, since it holds the same lines in the same order.
+                if (step.index < 0 || static_cast<std::uint64_t>(step.index) > list.count())
+                    return false;
+                const auto at = static_cast<std::int64_t>(list.add(step.line));
+                if (at == step.index)
+                    return true;
+                list.remove(at);
+                return false;
+            } else if constexpr (std::is_same_v<Step, JournalRemoved>) {
+                if (!isIndexOf(list, step.index))
+                    return false;
+                list.remove(step.index);
+                return true;
+            } else if constexpr (std::is_same_v<Step, JournalReplaced>) {
+                if (!isIndexOf(list, step.index))
+                    return false;
+                list.replace(step.index, step.line);
+                return true;
+            } else if constexpr (std::is_same_v<Step, JournalSelected>) {
+                if (step.index != -1 && !isIndexOf(list, step.index))
+                    return false;
+                list.select(step.index);
+                return true;
+            } else if constexpr (std::is_same_v<Step, JournalStamped>) {
+                clock.setStamp(step.stamp);
+                return true;
+            } else if constexpr (std::is_same_v<Step, JournalResetAll>) {
+                resetAllTimes(clock);
+                return true;
+            } else {
+                static_assert(std::is_same_v<Step, JournalSorted>);
+                list.sortAnew();
+                return true;
+            }
+        },
+        change);
+}
+
+} // namespace
+
+std::string statePrint(const TaskClock &clock)
+{
+    const DataFileText text(clock);
+    const DiskVersion::FingerprintedText printed(text);
+    printed.writeTo([](std::string_view) { return true; });
+    DiskVersion version;
+    version.note(printed);
+    return version.print();
+}
+
+JournalBase journalBase(const DiskVersion &file, const TaskClock &clock)
+{
+    return { file.print(), statePrint(clock) };
+}
+
+JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded)
+{
+    if (!content.hasBase())
+        return JournalFit::NoBase;
+    const auto &base = std::get<JournalBase>(content.records.front().change);
+    if (base.file != onDisk.print())
+        return JournalFit::OtherFile;
+    if (base.state != statePrint(loaded))
+        return JournalFit::OtherState;
+    return JournalFit::Follows;
+}
+
+JournalReplay replayJournal(const JournalContent &content, TaskClock &clock)
+{
+    JournalReplay replay;
+    if (!content.hasBase())
+        return replay;
+    replay.wholeBytes = content.ends.front();
+    replay.lastWritten = content.records.front().written;
+    for (std::size_t i = 1; i < content.records.size(); ++i) {
+        const JournalRecord &record = content.records[i];
+        if (!apply(record.change, clock))
+            return replay;
+        ++replay.applied;
+        replay.wholeBytes = content.ends[i];
+        replay.lastWritten = record.written;
+    }
+    replay.complete = true;
+    return replay;
+}
+
+} // namespace ledora::storage
