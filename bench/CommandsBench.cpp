@@ -50,7 +50,8 @@ struct Fixture
         TextLines lines;
         for (std::int64_t i = 0; i < count; ++i) {
             const std::string number = std::to_string(100000 + 2 * i);
-            lines.push_back(MakeListItem(number, "Task " + number + " of the benchmark", std::to_string(i % 6000), "0.00"));
+            lines.push_back(
+                MakeListItem(number, "Task " + number + " of the benchmark", std::to_string(i % 6000), "0.00"));
         }
         ledger.list().replaceAll(TaskList::OrderedLines { std::move(lines), count / 2, {} });
         ledger.stampNow();
@@ -118,8 +119,7 @@ void CopyFloor(benchmark::State &state)
 
 // Each command, run by the ledger alone or with the view attached (`shown`), then undone untimed where it
 // would change the list for the next round.
-template<typename Command>
-void run(benchmark::State &state, bool shown, Command command)
+template<typename Command> void run(benchmark::State &state, bool shown, Command command)
 {
     Fixture &f = fixture(state.range(0));
     std::unique_ptr<Shown> window = shown ? std::make_unique<Shown>(f.ledger.list()) : nullptr;
@@ -227,10 +227,16 @@ void viewArrowKey(benchmark::State &state)
 }
 
 #define SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
-#define COMMAND(name, function)                                                                                \
-    void name(benchmark::State &state) { run(state, false, function); }                                      \
-    void View##name(benchmark::State &state) { run(state, true, function); }                                 \
-    BENCHMARK(name) SIZES;                                                                                     \
+#define COMMAND(name, function)                                                                                        \
+    void name(benchmark::State &state)                                                                                 \
+    {                                                                                                                  \
+        run(state, false, function);                                                                                   \
+    }                                                                                                                  \
+    void View##name(benchmark::State &state)                                                                           \
+    {                                                                                                                  \
+        run(state, true, function);                                                                                    \
+    }                                                                                                                  \
+    BENCHMARK(name) SIZES;                                                                                             \
     BENCHMARK(View##name) SIZES;
 
 BENCHMARK(CopyFloor) SIZES;
@@ -242,7 +248,7 @@ COMMAND(ArrowKey, arrowKey)
 COMMAND(MinuteTick, minuteTick)
 COMMAND(ResetAll, resetAll)
 COMMAND(SaveOutOfPlace, saveOutOfPlace)
-BENCHMARK(viewArrowKey)->Name("ViewKeyDown")SIZES;
+BENCHMARK(viewArrowKey)->Name("ViewKeyDown") SIZES;
 
 } // namespace
 

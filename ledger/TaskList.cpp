@@ -101,7 +101,8 @@ void TaskList::replaceEach(const std::function<std::string(std::string_view item
             list.m_unordered = false;
             std::size_t placed = 0;
             for (std::size_t i = 1; i < list.m_lines.size() && !list.m_unordered; ++i) {
-                if (list.m_lines[i] != list.m_lines[placed] && list.m_collation.compare(list.m_lines[placed], list.m_lines[i]) > 0)
+                if (list.m_lines[i] != list.m_lines[placed]
+                    && list.m_collation.compare(list.m_lines[placed], list.m_lines[i]) > 0)
                     list.markOutOfPlace(i);
                 else
                     placed = i;

@@ -55,8 +55,8 @@ void TextLines::moveToBlockOf(std::size_t capacity)
 TextLines::Span TextLines::compact(std::string_view appended)
 {
     // The appended text may be a view into the block, whose bytes move now.
-    const bool insideBlock = !appended.empty() && appended.data() >= m_text.data()
-        && appended.data() < m_text.data() + m_text.size();
+    const bool insideBlock
+        = !appended.empty() && appended.data() >= m_text.data() && appended.data() < m_text.data() + m_text.size();
     const std::string copy = insideBlock ? std::string(appended) : std::string();
     if (insideBlock)
         appended = copy;
@@ -72,7 +72,8 @@ TextLines::Span TextLines::compact(std::string_view appended)
         span.offset = end;
         end += span.size;
     };
-    if (std::is_sorted(m_spans.begin(), m_spans.end(), [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
+    if (std::is_sorted(
+            m_spans.begin(), m_spans.end(), [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
         for (Span &span : m_spans)
             moveDown(span);
     } else {

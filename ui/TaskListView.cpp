@@ -213,8 +213,8 @@ void TaskListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     }
     const int y = row * height;
     const int top = hint == PositionAtTop ? y
-        : hint == PositionAtBottom         ? y + height - area.height()
-                                           : y + height / 2 - area.height() / 2;
+        : hint == PositionAtBottom        ? y + height - area.height()
+                                          : y + height / 2 - area.height() / 2;
     bar->setValue(top);
 }
 
@@ -304,15 +304,15 @@ void TaskListView::updateGeometries()
     const QSize room = maximumViewportSize();
     // With both bars shown as needed, one bar taking room may call for the other, which then need not show:
     // a bar is shown only where its contents really go past the room.
-    const bool bothAsNeeded =
-        verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    const bool bothAsNeeded
+        = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
     const bool verticalWanted = contents.height() > room.height();
-    const bool horizontalWanted =
-        contents.width() > room.width() - (verticalWanted ? vertical->sizeHint().width() : 0);
+    const bool horizontalWanted = contents.width() > room.width() - (verticalWanted ? vertical->sizeHint().width() : 0);
 
     horizontal->setSingleStep(step.width());
     horizontal->setPageStep(viewport()->width());
-    horizontal->setRange(0, bothAsNeeded && !horizontalWanted ? 0 : std::max(0, contents.width() - viewport()->width()));
+    horizontal->setRange(
+        0, bothAsNeeded && !horizontalWanted ? 0 : std::max(0, contents.width() - viewport()->width()));
 
     if (verticalScrollMode() == ScrollPerItem) {
         const int page = contents.height() <= viewport()->height() ? count : visibleRowSteps();

@@ -99,8 +99,8 @@ struct Reference
     bool before(const std::string &a, const std::string &b) const { return collation.compare(a, b) < 0; }
     void add(const std::string &line)
     {
-        const auto place = std::upper_bound(lines.begin(), lines.end(), line,
-            [&](const std::string &a, const std::string &b) { return before(a, b); });
+        const auto place = std::upper_bound(
+            lines.begin(), lines.end(), line, [&](const std::string &a, const std::string &b) { return before(a, b); });
         const auto index = static_cast<int>(place - lines.begin());
         lines.insert(place, line);
         if (selection >= index)
@@ -115,7 +115,8 @@ struct Reference
     {
         std::vector<std::size_t> order(lines.size());
         std::iota(order.begin(), order.end(), std::size_t { 0 });
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(lines[a], lines[b]); });
+        std::stable_sort(
+            order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(lines[a], lines[b]); });
         std::vector<std::string> sorted;
         int sortedSelection = -1;
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -144,7 +145,8 @@ TEST(TaskListPlacement, RandomSessionsGiveTheOrderOfAStableSortOfTheWholeList)
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
-        const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        const auto pick
+            = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
         AccentCollation collation;
         TaskList list { collation };
         FollowingView view { list };

@@ -72,9 +72,9 @@ TEST(CollationCompare, AgreesWithTheCollatorOnTheDecodedLines)
     QCollator collator { QLocale(QStringLiteral("en_US")) };
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const QtCollation collation { QLocale(QStringLiteral("en_US")) };
-    const std::vector<std::string> lines = { "", " a", " A", " b", " Caf\xC3\xA9", " cafe", " Cafes",
-        "\xEF\xBB\xBF a", " \xFF\xFE broken", " \xC3", std::string(300, 'z') + "\xC3\xA9", std::string(300, 'z'),
-        " \xC3\xA9t\xC3\xA9", " ete", std::string(" a\0b", 4), " a" };
+    const std::vector<std::string> lines = { "", " a", " A", " b", " Caf\xC3\xA9", " cafe", " Cafes", "\xEF\xBB\xBF a",
+        " \xFF\xFE broken", " \xC3", std::string(300, 'z') + "\xC3\xA9", std::string(300, 'z'), " \xC3\xA9t\xC3\xA9",
+        " ete", std::string(" a\0b", 4), " a" };
     const auto sign = [](int value) { return (value > 0) - (value < 0); };
     for (const std::string &a : lines) {
         for (const std::string &b : lines) {
