@@ -49,7 +49,9 @@ struct Fixture
         std::filesystem::create_directories(folder);
         TextLines lines;
         for (std::int64_t i = 0; i < count; ++i) {
-            const std::string number = std::to_string(100000 + 2 * i);
+            // Six digits, which sort as the numbers do.
+            std::string number = std::to_string(i);
+            number.insert(0, 6 - number.size(), '0');
             lines.push_back(
                 MakeListItem(number, "Task " + number + " of the benchmark", std::to_string(i % 6000), "0.00"));
         }
@@ -133,7 +135,7 @@ template<typename Command> void run(benchmark::State &state, bool shown, Command
 void add(Fixture &f, benchmark::State &state)
 {
     // What addTask does, with the place it finds for the line kept to take the line out again.
-    const std::size_t at = f.ledger.list().add(MakeListItem("150001", "Added by the benchmark", "0", "0.00"));
+    const std::size_t at = f.ledger.list().add(MakeListItem("000500", "Added by the benchmark", "0", "0.00"));
     state.PauseTiming();
     f.ledger.list().remove(static_cast<std::int64_t>(at));
     state.ResumeTiming();
@@ -197,7 +199,7 @@ void saveOutOfPlace(Fixture &f, benchmark::State &state)
     // The active line renamed to sort first; the save writes it where it stands, then puts it in its place.
     const int active = f.active();
     const std::string before(f.ledger.list().item(active));
-    f.ledger.list().replace(active, MakeListItem("000001", "Renamed by the benchmark", "0", "0.00"));
+    f.ledger.list().replace(active, MakeListItem("000000", "Renamed by the benchmark", "0", "0.00"));
     state.ResumeTiming();
     storage::saveDataFile(f.path(), f.ledger, storage::realFileSystem());
     f.ledger.list().sortAnew();
