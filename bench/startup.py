@@ -11,6 +11,9 @@ against its floor measured in the same run:
   peak memory (VmHWM), 100,000 tasks               against the start with 0 tasks plus the file's size
   SIGTERM to the end with its save, 100,000 tasks   against cp and sync of the file
   start with a single 50 MiB line                  against reading the file; its peak memory against its size
+  start to the first viewable window, 1,000,000 tasks against the start with 0 tasks
+  peak memory (VmHWM), 1,000,000 tasks             against the start with 0 tasks plus 1.5 x the file's size
+  SIGTERM to the end with its save, 1,000,000 tasks against cp and sync of that file
 
 It is a measurement, not a test: nothing fails on a slow machine.
 
@@ -31,6 +34,7 @@ import tempfile
 import time
 
 TASKS = 100000
+MILLION = 1000000
 HUGE_LINE = 50 * 1024 * 1024
 
 
@@ -132,8 +136,9 @@ def main():
     parser.add_argument("--settle", type=int, default=500,
                         help="milliseconds after the window before the peak memory is read (default: 500)")
     parser.add_argument("--no-huge", action="store_true", help="leave out the single 50 MiB line")
+    parser.add_argument("--no-million", action="store_true", help="leave out the 1,000,000 tasks")
     parser.add_argument("--cases", help="only these cases, separated by commas (floor, empty, large, copy, read, "
-                        "huge), for a quick look; the table then shows what they allow")
+                        "huge, million, copy-million), for a quick look; the table then shows what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
     arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
@@ -152,13 +157,16 @@ def main():
         files = {"empty": b"-1\r\n\r\n", "large": large_file(TASKS)}
         if not arguments.no_huge:
             files["huge"] = b"x" * HUGE_LINE + b"\r\n-1\r\n\r\n"
+        if not arguments.no_million:
+            files["million"] = large_file(MILLION)
         sources = {}
         for name, data in files.items():
             sources[name] = os.path.join(top, name + ".txt")
             with open(sources[name], "wb") as file:
                 file.write(data)
 
-        cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge"])
+        cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge"]) \
+            + ([] if arguments.no_million else ["million", "copy-million"])
         if arguments.cases:
             cases = [case for case in cases if case in arguments.cases.split(",")]
         figures = {case: [] for case in cases}
@@ -170,9 +178,10 @@ def main():
                 try:
                     if case == "floor":
                         figures[case].append(probe(arguments, desktop, folder, [arguments.floor]))
-                    elif case == "copy":
+                    elif case in ("copy", "copy-million"):
+                        source = sources["large" if case == "copy" else "million"]
                         figures[case].append(timed(["sh", "-c", "cp '%s' lddata.txt && sync lddata.txt"
-                                                    % sources["large"]], folder))
+                                                    % source], folder))
                     elif case == "read":
                         figures[case].append(timed(["cat", sources["huge" if "huge" in files else "large"]], folder))
                     else:
@@ -189,7 +198,7 @@ def main():
 
     if arguments.cases:
         for case in cases:
-            print("%s: %s" % (case, figures[case] if case in ("copy", "read") else
+            print("%s: %s" % (case, figures[case] if case in ("copy", "read", "copy-million") else
                               {key: median([run[key] for run in figures[case]]) for key in figures[case][0]}))
         return
 
@@ -219,6 +228,18 @@ def main():
         rows.append(("peak memory, one 50 MiB line", "%.1f MiB" % (of("huge", "vmhwm_kib") / 1024),
                      "%.1f MiB file" % (huge_size / 1024), "%.2f x the file" % (of("huge", "vmhwm_kib") / huge_size),
                      "<= 3 x"))
+    if "million" in files:
+        million_size = len(files["million"]) / 1024
+        rows.append(("start to window, 1,000,000 tasks", "%.0f ms" % of("million", "window_ms"), "%.0f ms 0 tasks"
+                     % of("empty", "window_ms"), "%.2f x" % (of("million", "window_ms") / of("empty", "window_ms")),
+                     "<= 2 x"))
+        rows.append(("peak memory, 1,000,000 tasks", "%.1f MiB" % (of("million", "vmhwm_kib") / 1024),
+                     "%.1f MiB 0 tasks + %.1f MiB file" % (of("empty", "vmhwm_kib") / 1024, million_size / 1024),
+                     "%.2f x the file on top" % ((of("million", "vmhwm_kib") - of("empty", "vmhwm_kib")) / million_size),
+                     "<= 1.5 x on top"))
+        rows.append(("SIGTERM to exit with its save, 1,000,000 tasks", "%.0f ms" % of("million", "exit_ms"),
+                     "%.0f ms cp + sync" % median(figures["copy-million"]),
+                     "%.2f x" % (of("million", "exit_ms") / median(figures["copy-million"])), "<= 2 x"))
     print("\nStart-up and exit, medians of %d interleaved rounds:\n" % arguments.rounds)
     print("| what | ledora | floor (same run) | ratio | goal |")
     print("|---|---|---|---|---|")

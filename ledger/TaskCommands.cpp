@@ -120,11 +120,7 @@ bool resetAllTimes(TaskClock &clock)
     TaskList &list = clock.list();
     if (list.count() == 0)
         return false;
-    for (std::size_t i = 0; i < list.count(); ++i) {
-        const auto index = static_cast<std::int64_t>(i);
-        const std::string line = list.GetListItem(index);
-        list.replace(index, withTimes(line, zeroMinutes, zeroHours));
-    }
+    list.replaceEach([](std::string_view item) { return withTimes(paddedListItem(item), zeroMinutes, zeroHours); });
     clock.stop();
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     virtual void inserted() = 0;
     virtual void aboutToRemove(std::size_t index) = 0;
     virtual void removed() = 0;
-    virtual void changed(std::size_t index) = 0;
+    // The lines from first to last, both included, have new text.
+    virtual void changed(std::size_t first, std::size_t last) = 0;
     virtual void aboutToReset() = 0;
     virtual void reset() = 0;
     virtual void selectionChanged() = 0;
@@ -70,6 +72,9 @@ public:
 
     std::size_t add(std::string line);
     void replace(std::int64_t index, std::string line);
+    // Replaces every line in place, in one pass, with what `rebuilt` makes of the line's item (the raw item,
+    // as item() gives it); a failure of `rebuilt` keeps the lines replaced before it.
+    void replaceEach(const std::function<std::string(std::string_view item)> &rebuilt);
     void remove(std::int64_t index);
     void select(std::int64_t index);
 
@@ -80,8 +85,11 @@ public:
     void replaceAll(OrderedLines ordered);
 
     // A replacement may leave a line out of order until the list is sorted anew; sorting
-    // keeps the selected line selected.
-    bool isInOrder() const { return !m_mayBeOutOfOrder; }
+    // keeps the selected line selected. The lines left out of place are known: sorting anew moves
+    // each of them to its place by a binary search, and leaves the others where they are (the
+    // order a stable sort of the whole list gives). Only a list with many lines out of place is
+    // sorted whole.
+    bool isInOrder() const { return m_outOfPlace.empty() && !m_unordered; }
     void sortAnew();
 
     void setObserver(TaskListObserver *observer) { m_observer = observer; }
@@ -89,11 +97,19 @@ public:
 private:
     void checkIndex(std::int64_t index) const;
     void take(OrderedLines ordered, bool reordering);
+    bool isOutOfPlace(std::size_t index) const;
+    // Whether the line at the index sorts between the nearest lines before and after it that are in place.
+    bool fitsAmongPlaced(std::size_t index) const;
+    void markOutOfPlace(std::size_t index);
+    void placeOutOfPlaceLines();
 
     const Collation &m_collation;
     TextLines m_lines;
     int m_selection = -1;
-    bool m_mayBeOutOfOrder = false;
+    // The lines that may be out of place, in no order: without them the list is in order. Past a few of
+    // them they are no longer counted, and the list is sorted whole.
+    std::vector<std::size_t> m_outOfPlace;
+    bool m_unordered = false;
     mutable MinutesTotal m_total;
     TaskListObserver *m_observer = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "TextLines.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace ledora {
 
@@ -36,23 +38,60 @@ void TextLines::shrinkToFit()
 {
     if (m_spans.capacity() > 2 * m_spans.size() + 16)
         m_spans.shrink_to_fit();
-    if (m_text.capacity() > 2 * m_liveBytes + 4096)
+    if (m_text.capacity() > 2 * m_liveBytes + 4096) {
         compact({});
+        moveToBlockOf(m_liveBytes + m_liveBytes / 2);
+    }
+}
+
+void TextLines::moveToBlockOf(std::size_t capacity)
+{
+    std::string block;
+    block.reserve(capacity);
+    block.append(m_text);
+    m_text = std::move(block);
 }
 
 TextLines::Span TextLines::compact(std::string_view appended)
 {
-    std::string block;
-    const std::size_t needed = m_liveBytes + appended.size();
-    block.reserve(needed + needed / 2);
-    for (Span &span : m_spans) {
-        const std::size_t offset = block.size();
-        block.append(m_text, span.offset, span.size);
-        span.offset = offset;
+    // The appended text may be a view into the block, whose bytes move now.
+    const bool insideBlock
+        = !appended.empty() && appended.data() >= m_text.data() && appended.data() < m_text.data() + m_text.size();
+    const std::string copy = insideBlock ? std::string(appended) : std::string();
+    if (insideBlock)
+        appended = copy;
+
+    // The live lines move down within the block, each to the end of the ones before it in the block, so that
+    // no second block is made beside this one: in the order of their offsets a line never lands on text not
+    // yet moved.
+    std::size_t end = 0;
+    char *const text = m_text.data();
+    const auto moveDown = [&](Span &span) {
+        if (span.offset != end)
+            std::memmove(text + end, text + span.offset, span.size);
+        span.offset = end;
+        end += span.size;
+    };
+    if (std::is_sorted(
+            m_spans.begin(), m_spans.end(), [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
+        for (Span &span : m_spans)
+            moveDown(span);
+    } else {
+        std::vector<std::size_t> byOffset(m_spans.size());
+        std::iota(byOffset.begin(), byOffset.end(), std::size_t { 0 });
+        std::sort(byOffset.begin(), byOffset.end(),
+            [&](std::size_t a, std::size_t b) { return m_spans[a].offset < m_spans[b].offset; });
+        for (const std::size_t i : byOffset)
+            moveDown(m_spans[i]);
     }
-    const Span span { block.size(), appended.size() };
-    block.append(appended); // the old block is still whole here
-    m_text = std::move(block);
+    m_text.resize(end);
+
+    // Where that leaves less than a fifth of the block free, it grows to room for half as much again.
+    const std::size_t needed = end + appended.size();
+    if (m_text.capacity() < needed + needed / 4)
+        moveToBlockOf(needed + needed / 2);
+    const Span span { m_text.size(), appended.size() };
+    m_text.append(appended);
     return span;
 }
 
@@ -100,6 +139,11 @@ void TextLines::insert(std::size_t index, std::string_view line)
 
 void TextLines::replace(std::size_t index, std::string_view line)
 {
+    // A line of the same length (a new time, a reset) takes the place of the old text.
+    if (line.size() == m_spans[index].size) {
+        std::memmove(m_text.data() + m_spans[index].offset, line.data(), line.size());
+        return;
+    }
     const Span span = store(line);
     m_liveBytes -= m_spans[index].size;
     m_spans[index] = span;

@@ -15,9 +15,11 @@ namespace ledora {
 // hundred thousand lines costs little more than its text and is loaded, sorted and freed without a heap
 // block per line.
 //
-// A line that is replaced or removed leaves its old text behind until the block is next full; the block is
-// then made again with the live lines only, in their order, and room for half as much again. A view handed
-// out stays valid until the next change of the lines.
+// A line replaced by one of the same length is overwritten where it stands. A line that is replaced by one of
+// another length or removed leaves its old text behind until the block is next full; the live lines are then
+// moved together within the block, which grows to room for half as much again only when that is still too
+// little, so that the old and a new block are held at once only while a growing block is copied. A view
+// handed out stays valid until the next change of the lines.
 class TextLines final
 {
 public:
@@ -109,9 +111,12 @@ private:
     };
     // A span at the end of the block holding a copy of the line, which may be a view into the block itself.
     Span store(std::string_view line);
-    // Makes the block anew: the live lines in their order, then the appended text (which may be a view into
-    // the old block), and room for half as much again. Returns the span of the appended text.
+    // Moves the live lines together at the start of the block, then stores the appended text (which may be a
+    // view into the block) after them, with room for half as much again. Returns the span of the appended
+    // text.
     Span compact(std::string_view appended);
+    // The text in a new block of this capacity.
+    void moveToBlockOf(std::size_t capacity);
 
     std::string m_text;
     std::vector<Span> m_spans;

@@ -97,13 +97,15 @@ void JournalRecorder::removed()
         m_next->removed();
 }
 
-void JournalRecorder::changed(std::size_t index)
+void JournalRecorder::changed(std::size_t first, std::size_t last)
 {
-    if (recording())
-        record(JournalReplaced {
-            static_cast<std::int64_t>(index), std::string(m_ledger.list().item(static_cast<std::int64_t>(index))) });
+    if (recording()) {
+        for (std::size_t index = first; index <= last; ++index)
+            record(JournalReplaced { static_cast<std::int64_t>(index),
+                std::string(m_ledger.list().item(static_cast<std::int64_t>(index))) });
+    }
     if (m_next)
-        m_next->changed(index);
+        m_next->changed(first, last);
 }
 
 void JournalRecorder::aboutToReset()

@@ -58,7 +58,7 @@ public:
     void inserted() override;
     void aboutToRemove(std::size_t index) override;
     void removed() override;
-    void changed(std::size_t index) override;
+    void changed(std::size_t first, std::size_t last) override;
     void aboutToReset() override;
     void reset() override;
     void selectionChanged() override;

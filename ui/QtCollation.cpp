@@ -9,6 +9,8 @@
 #include <array>
 #include <numeric>
 
+#include <QStringDecoder>
+
 namespace ledora::ui {
 
 QtCollation::QtCollation(const QLocale &locale)
@@ -17,38 +19,49 @@ QtCollation::QtCollation(const QLocale &locale)
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-int QtCollation::compare(std::string_view a, std::string_view b) const
-{
-    return m_collator.compare(fromLocal8Bit(a), fromLocal8Bit(b));
-}
-
 namespace {
 
 // A line as the collator takes it, in room that is used again: ASCII, the common case, is the same in every
-// 8-bit encoding and is widened byte by byte; other text goes through the system's encoding.
+// 8-bit encoding and is widened byte by byte; other text is decoded from the system's encoding as
+// QString::fromLocal8Bit decodes it, into the same room.
 class WideLine final
 {
 public:
     void set(std::string_view line)
     {
-        m_isAscii = isAscii(line);
-        if (!m_isAscii) {
-            m_text = fromLocal8Bit(line);
+        if (isAscii(line)) {
+            m_wide.resize(line.size());
+            std::transform(line.begin(), line.end(), m_wide.begin(),
+                [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
             return;
         }
-        m_ascii.resize(line.size());
-        std::transform(line.begin(), line.end(), m_ascii.begin(),
-            [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
+        m_decoder.resetState();
+        m_wide.resize(static_cast<std::size_t>(m_decoder.requiredSpace(static_cast<qsizetype>(line.size()))));
+        QChar *const start = reinterpret_cast<QChar *>(m_wide.data());
+        const QChar *const end
+            = m_decoder.appendToBuffer(start, QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+        m_wide.resize(static_cast<std::size_t>(end - start));
     }
-    QStringView view() const { return m_isAscii ? QStringView(m_ascii.data(), m_ascii.size()) : QStringView(m_text); }
+    QStringView view() const { return QStringView(m_wide.data(), static_cast<qsizetype>(m_wide.size())); }
 
 private:
-    bool m_isAscii = true;
-    std::u16string m_ascii;
-    QString m_text;
+    std::u16string m_wide;
+    QStringDecoder m_decoder { QStringDecoder::System, QStringDecoder::Flag::Stateless };
 };
 
 } // namespace
+
+// Two lines widened into room of this thread's own (the lines may be read on another thread than the
+// window's), instead of two new texts at every comparison. Equal bytes compare equal in every collation.
+int QtCollation::compare(std::string_view a, std::string_view b) const
+{
+    if (a == b)
+        return 0;
+    thread_local std::array<WideLine, 2> wide;
+    wide[0].set(a);
+    wide[1].set(b);
+    return m_collator.compare(wide[0].view(), wide[1].view());
+}
 
 void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) const
 {

@@ -67,10 +67,9 @@ void TaskListModel::removed()
     endRemoveRows();
 }
 
-void TaskListModel::changed(std::size_t index)
+void TaskListModel::changed(std::size_t first, std::size_t last)
 {
-    const QModelIndex changedIndex = this->index(static_cast<int>(index));
-    Q_EMIT dataChanged(changedIndex, changedIndex, { Qt::DisplayRole });
+    Q_EMIT dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)), { Qt::DisplayRole });
 }
 
 void TaskListModel::aboutToReset()

@@ -95,9 +95,10 @@ void TMainForm::Action11Execute()
     {
         Timer1->stop();
         // Also after a failed write: a line that a rename left out of place goes back to its
-        // sorted place, and the selection follows it.
+        // sorted place, and the selection follows it; at the end of a run no one sees the list again.
         const auto restore = qScopeGuard([this] {
-            m_ledger.list().sortAnew();
+            if (!m_ending)
+                m_ledger.list().sortAnew();
             Timer1->start();
         });
         writeDataFile();

@@ -176,7 +176,10 @@ public:
     void inserted() override { events.push_back("inserted"); }
     void aboutToRemove(std::size_t index) override { events.push_back("remove " + std::to_string(index)); }
     void removed() override { events.push_back("removed"); }
-    void changed(std::size_t index) override { events.push_back("changed " + std::to_string(index)); }
+    void changed(std::size_t first, std::size_t last) override
+    {
+        events.push_back("changed " + std::to_string(first) + (first == last ? "" : "-" + std::to_string(last)));
+    }
     void aboutToReset() override { events.push_back("reset"); }
     void reset() override { events.push_back("was reset"); }
     void selectionChanged() override { events.push_back("selection"); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -32,7 +33,7 @@ TEST(TextLines, FollowsAVectorOfStringsThroughRandomChanges)
         if (session % 2 == 0)
             lines.reserve(4, 100); // little room, so that the block is made anew often
         for (int step = 0; step < 300; ++step) {
-            const std::size_t choice = pick(9);
+            const std::size_t choice = pick(11);
             if (expected.empty() || choice == 0) {
                 const std::string line = randomLine(random);
                 lines.push_back(line);
@@ -75,9 +76,30 @@ TEST(TextLines, FollowsAVectorOfStringsThroughRandomChanges)
                 for (const std::size_t from : order)
                     reordered.push_back(expected[from]);
                 expected = reordered;
-            } else {
+            } else if (choice == 8) {
                 lines.pop_back();
                 expected.pop_back();
+            } else if (choice == 9) {
+                // The same length: written over the old text where it stands.
+                const std::size_t at = pick(expected.size());
+                std::string line = randomLine(random);
+                line.resize(expected[at].size(), '#');
+                lines.replace(at, line);
+                expected[at] = line;
+            } else {
+                // The same length from the block itself, overlapping the line it replaces.
+                const std::size_t at = pick(expected.size());
+                const std::string_view line = lines[at];
+                const std::size_t shift = line.empty() ? 0 : pick(line.size());
+                const std::string_view source(line.data() + shift, line.size() - shift);
+                std::string wanted = expected[at].substr(shift);
+                if (at + 1 < expected.size() && lines[at + 1].size() >= shift) {
+                    lines.replace(at, std::string(source) + std::string(lines[at + 1].substr(0, shift)));
+                    wanted += expected[at + 1].substr(0, shift);
+                } else {
+                    lines.replace(at, source);
+                }
+                expected[at] = wanted;
             }
             if (step % 50 == 49)
                 lines.shrinkToFit();
@@ -96,6 +118,37 @@ TEST(TextLines, ALineGrownPieceByPieceStaysWhereItIsWithinItsRoom)
     lines.appendToBack("0123456789");
     EXPECT_EQ(lines[0], "012345678901234567890123456789");
     EXPECT_EQ(lines[0].data(), start) << "a huge line would be copied at every piece";
+}
+
+// Lines that leave old text behind fill the block; the live lines are then moved together in it, with no
+// second block beside it while there is room enough.
+TEST(TextLines, AFullBlockIsCompactedWhereItIs)
+{
+    TextLines lines;
+    lines.reserve(10, 1000);
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(std::string(50, static_cast<char>('a' + i)));
+    const char *block = lines[0].data();
+    for (int round = 0; round < 40; ++round) {
+        const std::size_t at = static_cast<std::size_t>(round) % 10;
+        lines.replace(at, std::string(round / 10 % 2 == 0 ? 40 : 50, static_cast<char>('A' + at)));
+    }
+    for (std::size_t at = 0; at < 10; ++at) {
+        EXPECT_EQ(lines[at], std::string(50, static_cast<char>('A' + at)));
+        EXPECT_TRUE(lines[at].data() >= block && lines[at].data() + 50 <= block + 1000) << "the block was made anew";
+    }
+}
+
+// A line replaced by one of its own length is written where it stands.
+TEST(TextLines, ALineOfTheSameLengthIsWrittenInPlace)
+{
+    TextLines lines { "first line", "second" };
+    const char *start = lines[1].data();
+    lines.replace(1, "SECOND");
+    EXPECT_EQ(lines[1], "SECOND");
+    EXPECT_EQ(lines[1].data(), start);
+    lines.replace(0, std::string(lines[0].substr(0, 4)) + "-" + std::string(lines[0].substr(0, 5)));
+    EXPECT_EQ(lines.toStrings(), (std::vector<std::string> { "firs-first", "SECOND" }));
 }
 
 TEST(TextLines, ListsOfStringsAndViewsGiveTheSameLines)

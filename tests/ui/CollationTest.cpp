@@ -4,6 +4,7 @@
 #include "support/NamedRow.h"
 #include "ui/QtCollation.h"
 
+#include <QCollator>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,26 @@ INSTANTIATE_TEST_SUITE_P(Lists, CollationOrder,
         OrderCase { "AccentsOutOfOrder", { " Caf\xC3\xA9s", " Caf\xC3\xA9", " cafe" } },
         OrderCase { "AsciiAgainstNonAscii", { " \xC3\xA9t\xC3\xA9", " ete", " f" } }),
     test::rowName);
+
+// Lines are compared without making texts of them; the result is what the collator gives for the texts.
+TEST(CollationCompare, AgreesWithTheCollatorOnTheDecodedLines)
+{
+    QCollator collator { QLocale(QStringLiteral("en_US")) };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    const std::vector<std::string> lines = { "", " a", " A", " b", " Caf\xC3\xA9", " cafe", " Cafes", "\xEF\xBB\xBF a",
+        " \xFF\xFE broken", " \xC3", std::string(300, 'z') + "\xC3\xA9", std::string(300, 'z'), " \xC3\xA9t\xC3\xA9",
+        " ete", std::string(" a\0b", 4), " a" };
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const std::string &a : lines) {
+        for (const std::string &b : lines) {
+            SCOPED_TRACE("'" + a + "' against '" + b + "'");
+            const int expected = collator.compare(QString::fromLocal8Bit(a.data(), static_cast<qsizetype>(a.size())),
+                QString::fromLocal8Bit(b.data(), static_cast<qsizetype>(b.size())));
+            EXPECT_EQ(sign(collation.compare(a, b)), sign(expected));
+        }
+    }
+}
 
 } // namespace
 } // namespace ledora::ui
