@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace ledora::storage {
 
@@ -44,8 +45,13 @@ void LineSplitter::expect(std::uintmax_t size)
     // text's room is the file's size, so that a single huge line is never moved while it grows.
     constexpr std::uintmax_t mostLinesReserved = std::uintmax_t { 1 } << 22;
     const auto lines = static_cast<std::size_t>(std::min(size / taskLineBytes + 2, mostLinesReserved));
-    if (size < std::string().max_size())
+    if (size >= std::string().max_size())
+        return;
+    try {
         m_lines.reserve(lines, static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc &) {
+        // A file larger than the memory there is: the lines grow as they come, as far as the memory goes.
+    }
 }
 
 void LineSplitter::take(std::string_view piece)
@@ -146,6 +152,26 @@ std::string joinLines(const std::vector<std::string> &lines)
         text += "\r\n";
     }
     return text;
+}
+
+bool FileContent::writeTo(const std::function<bool(std::string_view)> &put) const
+{
+    class Passer final : public FileSystem::Receiver
+    {
+    public:
+        explicit Passer(const std::function<bool(std::string_view)> &put)
+            : m_put(put)
+        { }
+        void expect(std::uintmax_t) override { }
+        void take(std::string_view piece) override { m_passed = m_passed && m_put(piece); }
+        bool passed() const { return m_passed; }
+
+    private:
+        const std::function<bool(std::string_view)> &m_put;
+        bool m_passed = true;
+    };
+    Passer passer(put);
+    return m_fileSystem.readInto(m_path, passer) && passer.passed();
 }
 
 TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem)

@@ -66,6 +66,22 @@ private:
     std::string_view m_text;
 };
 
+// A file's content handed to a write as it is read, piece by piece, so that a file of any size is copied
+// without being held whole; writeTo fails when the file cannot be read.
+class FileContent final : public TextPieces
+{
+public:
+    FileContent(const std::filesystem::path &path, FileSystem &fileSystem)
+        : m_path(path)
+        , m_fileSystem(fileSystem)
+    { }
+    bool writeTo(const std::function<bool(std::string_view)> &put) const override;
+
+private:
+    std::filesystem::path m_path;
+    FileSystem &m_fileSystem;
+};
+
 // Fails with "Cannot open file %s" (the path as given) when the file cannot be read.
 TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
 
@@ -86,5 +102,11 @@ void writeTextFile(const std::filesystem::path &path, std::string_view text, Fil
 // name already (the new file of an interrupted run, or anything else), the next fresh name is taken
 // (".new.2", ".new.3", ...).
 std::filesystem::path newFilePath(const std::filesystem::path &path);
+
+// Removes what writes of `path` left behind in a run that was ended part-way (a kill, a power cut): the
+// regular files beside its final target under the new file's names (see newFilePath). A link, FIFO or
+// folder of such a name is left as it is and never followed. Only for the one writer of `path`: another
+// copy's write may be under way in any other.
+void removeLeftoverNewFiles(const std::filesystem::path &path, FileSystem &fileSystem);
 
 } // namespace ledora::storage
