@@ -11,6 +11,7 @@ against its floor measured in the same run:
   peak memory (VmHWM), 100,000 tasks               against the start with 0 tasks plus the file's size
   SIGTERM to the end with its save, 100,000 tasks   against cp and sync of the file
   start with a single 50 MiB line                  against reading the file; its peak memory against its size
+  the same line active (its minutes do not read)    the same, to the error box that reports it
 
 It is a measurement, not a test: nothing fails on a slow machine.
 
@@ -133,7 +134,7 @@ def main():
                         help="milliseconds after the window before the peak memory is read (default: 500)")
     parser.add_argument("--no-huge", action="store_true", help="leave out the single 50 MiB line")
     parser.add_argument("--cases", help="only these cases, separated by commas (floor, empty, large, copy, read, "
-                        "huge), for a quick look; the table then shows what they allow")
+                        "huge, hugeactive), for a quick look; the table then shows what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
     arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
@@ -152,13 +153,14 @@ def main():
         files = {"empty": b"-1\r\n\r\n", "large": large_file(TASKS)}
         if not arguments.no_huge:
             files["huge"] = b"x" * HUGE_LINE + b"\r\n-1\r\n\r\n"
+            files["hugeactive"] = b"x" * HUGE_LINE + b"\r\n0\r\n\r\n"
         sources = {}
         for name, data in files.items():
             sources[name] = os.path.join(top, name + ".txt")
             with open(sources[name], "wb") as file:
                 file.write(data)
 
-        cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge"])
+        cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge", "hugeactive"])
         if arguments.cases:
             cases = [case for case in cases if case in arguments.cases.split(",")]
         figures = {case: [] for case in cases}
@@ -219,6 +221,12 @@ def main():
         rows.append(("peak memory, one 50 MiB line", "%.1f MiB" % (of("huge", "vmhwm_kib") / 1024),
                      "%.1f MiB file" % (huge_size / 1024), "%.2f x the file" % (of("huge", "vmhwm_kib") / huge_size),
                      "<= 3 x"))
+        rows.append(("start to its error box, one 50 MiB active line", "%.0f ms" % of("hugeactive", "window_ms"),
+                     "%.0f ms 0 tasks" % of("empty", "window_ms"),
+                     "+%.0f ms over 0 tasks" % (of("hugeactive", "window_ms") - of("empty", "window_ms")), "<= 1 s"))
+        rows.append(("peak memory, one 50 MiB active line", "%.1f MiB" % (of("hugeactive", "vmhwm_kib") / 1024),
+                     "%.1f MiB file" % (huge_size / 1024),
+                     "%.2f x the file" % (of("hugeactive", "vmhwm_kib") / huge_size), "<= 3 x"))
     print("\nStart-up and exit, medians of %d interleaved rounds:\n" % arguments.rounds)
     print("| what | ledora | floor (same run) | ratio | goal |")
     print("|---|---|---|---|---|")

@@ -13,7 +13,6 @@ namespace ledora::storage {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t markDecided = byteOrderMark.size();
 
 // Bytes per line of a data file of task lines, for the room the lines are given before they are read.

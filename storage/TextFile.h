@@ -18,6 +18,8 @@ namespace ledora::storage {
 // CR or a lone LF; a last line without a line end counts. A UTF-8 byte-order mark at the start
 // of the text (as editors on Windows write one) is not part of the first line.
 
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 TextLines splitLines(std::string_view text);
 
 // Splits a text into lines as its pieces arrive, by the rules above: each line is copied once, straight
