@@ -179,6 +179,16 @@ TEST_F(SmallDisk, AWriteInPlaceThatFindsNoRoomLeavesTheOldFileWhole)
 
 #endif // _WIN32
 
+// A path in a message is written as the platform writes paths: with backslashes on Windows.
+TEST(PathText, WritesThePlatformsSeparators)
+{
+#ifdef _WIN32
+    EXPECT_EQ(pathText(fs::path("Z:/work/exports/report.csv")), "Z:\\work\\exports\\report.csv");
+#else
+    EXPECT_EQ(pathText(fs::path("/work/exports/report.csv")), "/work/exports/report.csv");
+#endif
+}
+
 // The same through the seam, for every platform: where no room can be had, nothing is written.
 TEST(InPlaceWrite, WritesNothingWhereTheRoomCannotBeHad)
 {
