@@ -2,12 +2,13 @@
 // The program's entry: the single-instance test and hand-over, the order of start-up,
 // the message loop and the shutdown. No command-line argument is read and the exit code is 0.
 
-#include "app/ActiveWindowTracker.h"
 #include "app/DesktopClaim.h"
+#include "app/DisplayServer.h"
 #include "app/StartUpShow.h"
 #ifdef _WIN32
 #include "app/SessionEnd.h"
 #else
+#include "app/DisplayLoss.h"
 #include "app/ShutdownSignals.h"
 #endif
 
@@ -64,6 +65,8 @@ constexpr std::uintmax_t readAheadFrom = 256 * 1024;
 ledora::ui::TMainForm *runningForm = nullptr;
 // Until the three windows exist.
 bool startingUp = true;
+// The main window from the end of the start-up until it is destroyed, the shutdown's save included.
+ledora::ui::TMainForm *formOfTheRun = nullptr;
 
 // Saves the run without showing anything; used when the session ends under Windows, which may end the
 // process before the message loop does.
@@ -91,6 +94,19 @@ void saveWhenEndedFromOutside()
     saveRunningForm();
     std::_Exit(0);
 }
+
+#ifndef _WIN32
+// The Wayland compositor has gone (DisplayLoss): the run is saved as at its end, whether the message loop still
+// runs or the shutdown had begun. During the start-up, only once the main window's load is over, which it is
+// while a box of the start-up is open.
+void saveWhenDisplayLost()
+{
+    if (formOfTheRun)
+        formOfTheRun->saveWithoutDisplay();
+    else if (startingUp && QApplication::activeModalWidget())
+        saveRunningForm();
+}
+#endif
 
 // The information box of a start that finds what earlier runs kept aside, naming every such file, so that the
 // user is never left with an empty list and no hint where the tasks went.
@@ -120,10 +136,13 @@ int run(char **argv)
 {
     using namespace ledora;
 
-    // On a Wayland desktop the program runs through XWayland unless the user chose a platform,
-    // since the single-instance test works on the X11 windows of the desktop.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // On a Wayland desktop the program runs through XWayland where there is an X display, as it long has, and
+    // natively on the compositor where there is none; a platform the user chose stays.
+    if (const std::string_view platform = app::platformToChoose(qgetenv("QT_QPA_PLATFORM").toStdString(),
+            qgetenv("WAYLAND_DISPLAY").toStdString(), qgetenv("DISPLAY").toStdString());
+        !platform.empty()) {
+        qputenv("QT_QPA_PLATFORM", QByteArray(platform.data(), static_cast<qsizetype>(platform.size())));
+    }
 
     // The toolkit is handed the program's name only, none of its own arguments.
     int qtArgc = 1;
@@ -133,10 +152,13 @@ int run(char **argv)
     // close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+#ifndef _WIN32
+    app::DisplayLoss::install(saveWhenDisplayLost);
+#endif
+
     app::DesktopClaim desktop(argv[0]);
     if (!desktop.claim())
         return 0;
-    app::ActiveWindowTracker tracker(desktop.applicationWindow());
 #ifdef _WIN32
     app::SessionEnd sessionEnd(saveRunningForm);
     const auto endRequested = [] { return false; };
@@ -162,6 +184,11 @@ int run(char **argv)
     ui::ErrorBox::setDialogs(&dialogs);
     const ui::SystemClock clock;
     const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());
+
+    // The desktop's lock or hand-over channel could not be made: the user is told what and why before any window
+    // shows, and the run goes on, since the data file's own lock still keeps one writer.
+    if (!desktop.lockFailure().isEmpty() && !endRequested())
+        ui::ErrorBox::show(desktop.lockFailure().toLocal8Bit().toStdString());
 
     // Where the state of a run goes when its save at the end fails, and where a start looks for what earlier
     // runs kept aside: the working directory, then the home folder.
@@ -190,6 +217,7 @@ int run(char **argv)
     mainForm->setCompanions(aboutBox.get(), optionsBox.get());
 
     runningForm = mainForm.get();
+    formOfTheRun = mainForm.get();
     startingUp = false;
     std::atexit(saveWhenEndedFromOutside);
     if (!endRequested()) {
@@ -215,6 +243,7 @@ int run(char **argv)
     // Otherwise the windows are destroyed in the reverse order of creation, then the toolkit.
     optionsBox.reset();
     aboutBox.reset();
+    formOfTheRun = nullptr;
     mainForm.reset();
     return 0;
 }
