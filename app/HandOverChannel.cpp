@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HandOverChannel.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,8 +64,14 @@ HandOverServer::~HandOverServer()
 
 bool HandOverServer::listen(const QString &socketPath, bool replaceLeftOver)
 {
-    if (replaceLeftOver)
+    // The toolkit puts a socket made for its owner only in place of whatever is there; that is for the lock's
+    // holder alone.
+    if (replaceLeftOver) {
         QLocalServer::removeServer(socketPath);
+    } else if (QFileInfo(socketPath).exists() || QFileInfo(socketPath).isSymLink()) {
+        m_failure = QString::fromLocal8Bit(std::strerror(EEXIST));
+        return false;
+    }
     if (m_server->listen(socketPath))
         return true;
     m_failure = m_server->errorString();
@@ -106,7 +116,7 @@ void HandOverServer::readRequest(QLocalSocket *socket)
     }
     QByteArray line = socket->readLine(longestRequest + 1);
     socket->disconnectFromServer();
-    if (!line.endsWith('\n'))
+    if (!line.endsWith('\n') || line.size() > longestRequest)
         return;
     line.chop(1);
     QByteArray token;

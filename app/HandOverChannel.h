@@ -22,8 +22,9 @@ namespace ledora::app {
 /// request of someone else's is never carried out. A request carries the starter's activation token (the launcher's
 /// XDG_ACTIVATION_TOKEN, which lets the compositor give the focus to the running copy's window), or none.
 ///
-/// The request is one line: "raise", then a blank and the token where there is one. A token longer than
-/// maxTokenLength, or with a character other than printable ASCII, is dropped and the window raised without one.
+/// The request is one line: "raise", then a blank and the token where there is one. A line with a token longer
+/// than maxTokenLength is no request; a token with a character other than printable ASCII, or a blank, is dropped
+/// and the window raised without one.
 class HandOverServer final : public QObject
 {
     Q_OBJECT
