@@ -9,6 +9,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,10 +161,12 @@ QString DesktopClaim::handOverSocketPath() const
 {
     if (m_waylandDisplay.empty())
         return {};
-    QString path = lockFilePath();
-    if (path.endsWith(QLatin1String(".lock")))
-        path.chop(5);
-    return path + QStringLiteral(".socket");
+    // A socket's path is short (about a hundred bytes): the name beside the lock file is short too, and stands for
+    // the lock file's.
+    const QFileInfo lock(lockFilePath());
+    const QByteArray digest
+        = QCryptographicHash::hash(lock.fileName().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return lock.dir().filePath(QStringLiteral("quendral-ledora-%1.socket").arg(QString::fromLatin1(digest)));
 }
 
 bool DesktopClaim::claim()
