@@ -3,6 +3,7 @@
 // the message loop and the shutdown. No command-line argument is read and the exit code is 0.
 
 #include "app/ActiveWindowTracker.h"
+#include "app/DataFileClaim.h"
 #include "app/DesktopClaim.h"
 #include "app/StartUpShow.h"
 #ifdef _WIN32
@@ -14,6 +15,7 @@
 #include "storage/DataFile.h"
 #include "storage/FileSystem.h"
 #include "storage/KeptFiles.h"
+#include "storage/LockFiles.h"
 #include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/LDAbout.h"
@@ -254,12 +256,18 @@ int run(char **argv)
     app::ActiveWindowTracker tracker(desktop.applicationWindow());
     const OutsideEnd outsideEnd;
 
-    const ui::QtCollation collation(QLocale::system());
-    std::future<storage::DataFileContent> readAhead = startReadAhead(collation);
-
     QApplication::setWindowIcon(ui::windowIcon());
     ui::QtDialogsAndOpener dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
+
+    // A copy elsewhere that works on this data file keeps it: this one ends having touched nothing.
+    app::DataFileClaim dataFile(dialogs, storage::realFileSystem(), storage::realLockFiles(), app::desktopName());
+    if (!dataFile.claim(storage::dataFileName))
+        return 0;
+
+    const ui::QtCollation collation(QLocale::system());
+    std::future<storage::DataFileContent> readAhead = startReadAhead(collation);
+
     const ui::SystemClock clock;
     const RegionalSettings settings = ui::regionalSettingsFrom(QLocale::system());
 
@@ -276,6 +284,7 @@ int run(char **argv)
 
     runMessageLoop(*mainForm, outsideEnd);
     endRun(*mainForm);
+    dataFile.release();
     endAtOnceUnlessClipboardHeld(desktop);
 
     // Otherwise the windows are destroyed in the reverse order of creation, then the toolkit.
