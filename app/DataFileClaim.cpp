@@ -45,7 +45,8 @@ QString heldElsewhereNotice(const storage::DataFileLock &lock)
     if (lock.holder) {
         who = QStringLiteral("lddata.txt is in use by Quendral Ledora on host %1, desktop %2, process %3.")
                   .arg(QString::fromStdString(lock.holder->host),
-                      QString::fromStdString(lock.holder->desktop.empty() ? std::string("(none)") : lock.holder->desktop),
+                      QString::fromStdString(
+                          lock.holder->desktop.empty() ? std::string("(none)") : lock.holder->desktop),
                       QString::number(lock.holder->process));
     } else {
         who = QStringLiteral("lddata.txt is in use by another copy of Quendral Ledora, which holds %1 locked.")
@@ -70,8 +71,8 @@ QString notCreatedMessage(const storage::DataFileLock &lock)
                          "same time and lose tasks. Quendral Ledora ends without changing anything");
 }
 
-DataFileClaim::DataFileClaim(ui::DialogsAndOpener &dialogs, storage::FileSystem &fileSystem,
-    storage::LockFiles &lockFiles, std::string desktop)
+DataFileClaim::DataFileClaim(
+    ui::DialogsAndOpener &dialogs, storage::FileSystem &fileSystem, storage::LockFiles &lockFiles, std::string desktop)
     : m_dialogs(dialogs)
     , m_fileSystem(fileSystem)
     , m_lockFiles(lockFiles)

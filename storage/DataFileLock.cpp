@@ -75,7 +75,8 @@ DataFileLock lockInPlace(const std::filesystem::path &target, const LockFiles::C
         return taken(std::move(inPlace.held), target);
     if (inPlace.refusal == Refusal::Exists)
         return heldElsewhere(std::nullopt, target);
-    return notCreated(lockFile, refused.why + "; nor could " + pathText(std::filesystem::absolute(target))
+    return notCreated(lockFile,
+        refused.why + "; nor could " + pathText(std::filesystem::absolute(target))
             + " be locked itself: " + inPlace.why,
         false);
 }

@@ -352,7 +352,10 @@ public:
         return self;
     }
 
-    void pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+    void pause() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 };
 
 } // namespace

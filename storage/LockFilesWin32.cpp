@@ -20,8 +20,8 @@ std::string narrow(const std::wstring &text, UINT codePage)
 {
     if (text.empty())
         return {};
-    const int size = WideCharToMultiByte(
-        codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size
+        = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size > 0) {
         WideCharToMultiByte(
@@ -44,8 +44,8 @@ std::string fileNameOf(const std::wstring &path)
 std::string reason(DWORD error)
 {
     std::array<wchar_t, 512> text {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, text.data(), static_cast<DWORD>(text.size()), nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        text.data(), static_cast<DWORD>(text.size()), nullptr);
     std::wstring message(text.data(), length);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
         message.pop_back();
@@ -165,8 +165,8 @@ public:
     {
         Creation creation;
         // No deletion is shared: while the handle is open, no other process can remove the lock file.
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+            CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             creation.refusal = refusalOf(error);
@@ -205,8 +205,8 @@ public:
     bool removeStale(const std::filesystem::path &path, std::string_view content) override
     {
         // A live holder shares no deletion: the open for deletion fails while it runs.
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
-            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return false;
         const auto now = readHandle(handle);
@@ -232,8 +232,8 @@ public:
         if (!lockByte(handle)) {
             const DWORD error = GetLastError();
             CloseHandle(handle);
-            creation.refusal = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Refusal::Exists
-                                                                                           : Refusal::Other;
+            creation.refusal
+                = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Refusal::Exists : Refusal::Other;
             creation.why = reason(error);
             return creation;
         }
@@ -260,8 +260,8 @@ public:
     {
         if (process == 0 || process > 0xFFFFFFFFu)
             return false;
-        const HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-            static_cast<DWORD>(process));
+        const HANDLE handle
+            = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
         if (!handle)
             return GetLastError() == ERROR_ACCESS_DENIED;
         const bool runs = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
