@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The data file's lock on Windows: the lock file is held open with no deletion shared and is deleted when its
-// handle closes, however the process ends; the data file itself, where the folder takes no lock file, carries
-// a locked byte far beyond any content, so that the lock never stands in the way of reading or writing it.
+// The data file's lock on Windows: the lock file is held open with no deletion shared, so that no other process
+// can remove it while its holder runs, yet any may read it; the data file itself, where the folder takes no lock
+// file, carries a locked byte far beyond any content, so that the lock never stands in the way of reading or
+// writing it.
 #include "LockFiles.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -112,12 +114,13 @@ std::int64_t seconds(const FILETIME &time)
     return static_cast<std::int64_t>(value.QuadPart / 10000000);
 }
 
+// A lock file held open, or a data file with its locked byte.
 class HeldHandle final : public LockFiles::Held
 {
 public:
-    HeldHandle(HANDLE handle, bool lockedByte)
+    HeldHandle(HANDLE handle, std::optional<std::filesystem::path> lockFile)
         : m_handle(handle)
-        , m_lockedByte(lockedByte)
+        , m_lockFile(std::move(lockFile))
     { }
     ~HeldHandle() override { release(); }
     HeldHandle(const HeldHandle &) = delete;
@@ -125,30 +128,32 @@ public:
 
     void refresh() override
     {
-        if (m_handle == INVALID_HANDLE_VALUE || m_lockedByte)
+        if (m_handle == INVALID_HANDLE_VALUE || !m_lockFile)
             return;
         FILETIME now {};
         GetSystemTimeAsFileTime(&now);
         SetFileTime(m_handle, nullptr, nullptr, &now);
     }
 
-    // A lock file goes with its handle (it was made to be deleted on close).
     void release() override
     {
         if (m_handle == INVALID_HANDLE_VALUE)
             return;
-        if (m_lockedByte) {
+        if (!m_lockFile) {
             OVERLAPPED at {};
             at.OffsetHigh = lockedByteHigh;
             UnlockFileEx(m_handle, 0, 1, 0, &at);
         }
         CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;
+        // No other copy removes a lock file whose holder runs, so the name still stands for this one's.
+        if (m_lockFile)
+            DeleteFileW(m_lockFile->c_str());
     }
 
 private:
     HANDLE m_handle;
-    bool m_lockedByte;
+    std::optional<std::filesystem::path> m_lockFile;
 };
 
 bool lockByte(HANDLE handle)
@@ -165,15 +170,15 @@ public:
     {
         Creation creation;
         // No deletion is shared: while the handle is open, no other process can remove the lock file.
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-            CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             creation.refusal = refusalOf(error);
             creation.why = reason(error);
             return creation;
         }
-        auto held = std::make_unique<HeldHandle>(handle, false);
+        auto held = std::make_unique<HeldHandle>(handle, path);
         DWORD written = 0;
         if (!WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr)
             || written != content.size() || !FlushFileBuffers(handle)) {
@@ -205,8 +210,8 @@ public:
     bool removeStale(const std::filesystem::path &path, std::string_view content) override
     {
         // A live holder shares no deletion: the open for deletion fails while it runs.
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return false;
         const auto now = readHandle(handle);
@@ -237,7 +242,7 @@ public:
             creation.why = reason(error);
             return creation;
         }
-        creation.held = std::make_unique<HeldHandle>(handle, true);
+        creation.held = std::make_unique<HeldHandle>(handle, std::nullopt);
         return creation;
     }
 

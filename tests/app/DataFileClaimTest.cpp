@@ -119,7 +119,8 @@ TEST_F(DataFileClaimTest, ALockThatCannotBeMadeIsAnErrorBoxSayingWhatAndWhy)
         EXPECT_FALSE(claim.held());
         ASSERT_EQ(boxes.errors.size(), 1);
         EXPECT_EQ(boxes.errors[0],
-            QStringLiteral("Cannot create file %1: %2.\n\n%3").arg(lockName, QString::fromUtf8(row.why), row.consequence));
+            QStringLiteral("Cannot create file %1: %2.\n\n%3")
+                .arg(lockName, QString::fromUtf8(row.why), row.consequence));
         EXPECT_TRUE(boxes.informations.isEmpty());
         EXPECT_FALSE(fs::exists(dataFile));
     }

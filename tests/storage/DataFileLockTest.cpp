@@ -327,8 +327,8 @@ TEST_F(DataFileLockTest, ALockThatCannotBeMadeSaysWhyAndWhetherTheRunMayGoOn)
         bool safeWithout;
     };
     for (const Case &row : {
-             Case { "closed folder, read-only data file", Refusal::FolderClosed, "Permission denied", true, false,
-                 true },
+             Case {
+                 "closed folder, read-only data file", Refusal::FolderClosed, "Permission denied", true, false, true },
              Case { "closed folder, no data file", Refusal::FolderClosed, "Read-only file system", false, true, true },
              Case { "no such folder", Refusal::NoFolder, "No such file or directory", false, true, true },
              Case { "full disk", Refusal::Other, "No space left on device", true, true, false },
