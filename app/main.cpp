@@ -111,9 +111,12 @@ QString keptFilesNotice(const std::vector<std::filesystem::path> &files)
             why = QStringLiteral("a data file that another program had changed");
         text += QStringLiteral("\n%1 (%2)").arg(name, why);
     }
-    text += QStringLiteral("\n\nTo go on with the tasks of one of them, put it in place of lddata.txt while Quendral "
-                           "Ledora is not running. Once a file is no longer needed, delete it; this message then "
-                           "no longer names it.");
+    // Putting a kept file in place of lddata.txt would drop every task that lddata.txt holds now: the advice
+    // says so, and what to do instead.
+    text += QStringLiteral("\n\nTo go on with tasks of one of them, copy those tasks into lddata.txt while Quendral "
+                           "Ledora is not running. Do not put the kept file in place of lddata.txt unless you mean "
+                           "to: the tasks now in lddata.txt would be lost. Once a file is no longer needed, delete "
+                           "it; this message then no longer names it.");
     return text;
 }
 
