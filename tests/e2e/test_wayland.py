@@ -230,11 +230,12 @@ class WaylandTest(unittest.TestCase):
 
         with self.subTest("a second start in the same folder hands over and ends, touching nothing"):
             before = os.stat(os.path.join(self.work, DATA_FILE))
+            files = sorted(os.listdir(self.work))
             second = self.start(XDG_ACTIVATION_TOKEN="launcher-token")
             self.assertEqual(self.exit_code(second), 0, self.output(1))
             after = os.stat(os.path.join(self.work, DATA_FILE))
             self.assertEqual((after.st_mtime_ns, after.st_size), (before.st_mtime_ns, before.st_size))
-            self.assertEqual(os.listdir(self.work), [DATA_FILE])
+            self.assertEqual(sorted(os.listdir(self.work)), files)
             self.assertIsNone(running.poll(), "the running copy goes on")
 
         with self.subTest("an added task is saved"):
