@@ -263,7 +263,9 @@ int run(char **argv)
     ui::QtDialogsAndOpener dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
 
-    // A copy elsewhere that works on this data file keeps it: this one ends having touched nothing.
+    // The data file has one writer: its lock is taken before the first load and given up after the last save.
+    // Where a copy on another desktop, in another session or on another host holds it, this one ends having
+    // touched nothing.
     app::DataFileClaim dataFile(dialogs, storage::realFileSystem(), storage::realLockFiles(), app::desktopName());
     if (!dataFile.claim(storage::dataFileName))
         return 0;
@@ -287,6 +289,7 @@ int run(char **argv)
 
     runMessageLoop(*mainForm, outsideEnd);
     endRun(*mainForm);
+    // That was the last save.
     dataFile.release();
     endAtOnceUnlessClipboardHeld(desktop);
 
