@@ -94,7 +94,7 @@ DataFileClaim::~DataFileClaim()
 bool DataFileClaim::claim(const std::filesystem::path &dataFile)
 {
     const storage::LockFiles::Self self = m_lockFiles.self();
-    const storage::LockHolder holder { self.host, m_desktop, self.process, self.program, self.boot };
+    const storage::LockHolder holder { self.host, m_desktop, self.process, self.program, self.boot, self.machine };
     storage::DataFileLock lock = storage::lockDataFile(dataFile, holder, m_fileSystem, m_lockFiles);
     switch (lock.outcome) {
     case storage::DataFileLock::Outcome::Taken:

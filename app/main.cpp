@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,16 @@ ledora::ui::TMainForm *runningForm = nullptr;
 bool startingUp = true;
 // The main window from the end of the start-up until the shutdown's save is over.
 ledora::ui::TMainForm *formOfTheRun = nullptr;
+// The data file's lock while it is held, so that a run ended from outside gives it up after its save, rather
+// than leaving it to be found stale (which a copy on another host waits a day for).
+ledora::app::DataFileClaim *claimOfTheRun = nullptr;
+
+// After the last save of a run that ends from outside.
+void releaseDataFile()
+{
+    if (ledora::app::DataFileClaim *claim = std::exchange(claimOfTheRun, nullptr))
+        claim->release();
+}
 
 // Saves the run without showing anything; used when the session ends under Windows, which may end the
 // process before the message loop does.
@@ -94,6 +105,7 @@ void saveWhenEndedFromOutside()
     if (!runningForm)
         return;
     saveRunningForm();
+    releaseDataFile();
     std::_Exit(0);
 }
 
@@ -107,6 +119,9 @@ void saveWhenDisplayLost()
         formOfTheRun->saveWithoutDisplay();
     else if (startingUp && QApplication::activeModalWidget())
         saveRunningForm();
+    else
+        return;
+    releaseDataFile();
 }
 #endif
 
@@ -298,12 +313,15 @@ int run(char **argv)
     if (!desktop.lockFailure().isEmpty() && !outsideEnd.requested())
         ui::ErrorBox::show(desktop.lockFailure().toLocal8Bit().toStdString());
 
-    // A copy elsewhere that works on this data file keeps it: this one ends having touched nothing.
+    // The data file has one writer: its lock is taken before the first load and given up after the last save.
+    // Where a copy on another desktop, in another session or on another host holds it, this one ends having
+    // touched nothing.
     const std::string desktopName = desktop.desktopName();
     app::DataFileClaim dataFile(dialogs, storage::realFileSystem(), storage::realLockFiles(),
         desktopName.empty() ? app::desktopName() : desktopName);
     if (!dataFile.claim(storage::dataFileName))
         return 0;
+    claimOfTheRun = &dataFile;
 
     const ui::QtCollation collation(QLocale::system());
     std::future<storage::DataFileContent> readAhead = startReadAhead(collation);
@@ -326,6 +344,7 @@ int run(char **argv)
     endRun(*mainForm);
     // Saved: from here on the display's end has nothing left to save, and the data file's lock goes.
     formOfTheRun = nullptr;
+    claimOfTheRun = nullptr;
     dataFile.release();
     endAtOnceUnlessClipboardHeld(desktop);
 

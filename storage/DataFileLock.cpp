@@ -24,7 +24,8 @@ bool isStale(const std::optional<LockHolder> &holder, const LockFiles::Found &fo
 {
     if (!holder)
         return found.ageSeconds > unwrittenForSeconds;
-    if (holder->host != self.host)
+    const bool otherMachine = !holder->machine.empty() && !self.machine.empty() && holder->machine != self.machine;
+    if (holder->host != self.host || otherMachine)
         return std::llabs(found.ageSeconds) > otherHostLockLifetimeSeconds;
     // A lock of this host: stale once its process has gone, which an earlier start of the host, or the
     // process number now given to another program, also shows.
@@ -87,7 +88,7 @@ std::string lockFileText(const LockHolder &holder)
 {
     std::string text(firstLine);
     text += "\nhost=" + holder.host + "\ndesktop=" + holder.desktop + "\nprocess=" + std::to_string(holder.process)
-        + "\nprogram=" + holder.program + "\nboot=" + holder.boot + "\n";
+        + "\nprogram=" + holder.program + "\nboot=" + holder.boot + "\nmachine=" + holder.machine + "\n";
     return text;
 }
 
@@ -129,6 +130,8 @@ std::optional<LockHolder> parseLockFile(std::string_view text)
             holder.program = value;
         } else if (name == "boot") {
             holder.boot = value;
+        } else if (name == "machine") {
+            holder.machine = value;
         }
     }
     if (!hasHost || !hasProcess)

@@ -20,6 +20,7 @@ struct LockHolder
     std::uint64_t process = 0;
     std::string program; // the holder's executable, by file name
     std::string boot; // the start of the host it runs in, where the system tells one from the next
+    std::string machine; // the machine's own id, which tells two hosts of one name apart, where there is one
 
     friend bool operator==(const LockHolder &, const LockHolder &) = default;
 };
@@ -60,7 +61,8 @@ struct DataFileLock
 
 // Takes the lock of the data file for this process, described by `self` (its desktop filled in by the caller):
 // creates the lock file; finds a stale one (a holder of this host whose process has gone or is another
-// program, or of an earlier start of this host; a holder of another host that has not refreshed it for
+// program, or of an earlier start of this host; a holder of another host, by its name or its machine id,
+// that has not refreshed it for
 // otherHostLockLifetimeSeconds) and takes its place; or, where the folder takes no new file and the data
 // file may be written in place, locks the data file itself. A lock file judged stale that a live process
 // still holds natively is left, and counts as held.

@@ -60,6 +60,7 @@ public:
         std::uint64_t process = 0;
         std::string program; // the executable's file name
         std::string boot; // what tells one start of the host from the next, empty where the system gives none
+        std::string machine; // the machine's own id, empty where the system gives none
     };
 
     virtual ~LockFiles() = default;

@@ -349,6 +349,9 @@ public:
         if (const auto executable = linkText("/proc/self/exe"))
             self.program = fileNameOf(*executable);
         self.boot = firstLineOf("/proc/sys/kernel/random/boot_id");
+        self.machine = firstLineOf("/etc/machine-id");
+        if (self.machine.empty())
+            self.machine = firstLineOf("/var/lib/dbus/machine-id");
         return self;
     }
 

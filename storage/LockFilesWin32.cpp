@@ -301,6 +301,12 @@ public:
         std::array<wchar_t, 32768> program {};
         const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
         self.program = fileNameOf(std::wstring(program.data(), length));
+        std::array<wchar_t, 128> machine {};
+        DWORD machineSize = static_cast<DWORD>(machine.size() * sizeof(wchar_t));
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid",
+                RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, machine.data(), &machineSize)
+            == ERROR_SUCCESS)
+            self.machine = utf8(machine.data());
         return self;
     }
 

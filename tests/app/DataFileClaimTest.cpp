@@ -76,7 +76,7 @@ TEST_F(DataFileClaimTest, AFreeDataFileIsLockedWithoutAWordUntilTheRunReleasesIt
 
 TEST_F(DataFileClaimTest, AFileHeldOnAnotherDesktopIsNamedWithItsHolderAndTheStartEnds)
 {
-    const storage::LockHolder other { "other-host.example.org", ":0", 1234, "ledora", "" };
+    const storage::LockHolder other { "other-host.example.org", ":0", 1234, "ledora", "", "" };
     ledora::test::TempDir::write(lockFile, storage::lockFileText(other));
     DataFileClaim claim(boxes, fileSystem, lockFiles, ":3");
     EXPECT_FALSE(claim.claim(dataFile));

@@ -253,6 +253,7 @@ class WaylandTest(unittest.TestCase):
             self.assertEqual(saved[:-2], sorted(lines + [task_line("C300", "Testing", 0, "0.00"),
                                                         task_line("D400", "Documentation", 0, "0.00")]))
             self.assertIn("The Wayland connection broke", self.output(0))
+            self.assertNotIn("lddata.txt.lock", os.listdir(self.work), "the data file's lock is given up after the save")
 
     def test_a_start_after_a_copy_was_killed_runs(self):
         self.write_data()

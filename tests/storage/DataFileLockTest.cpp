@@ -30,7 +30,7 @@ using Refusal = LockFiles::Refusal;
 LockHolder thisCopy(const std::string &desktop = ":1")
 {
     const LockFiles::Self self = realLockFiles().self();
-    return { self.host, desktop, self.process, self.program, self.boot };
+    return { self.host, desktop, self.process, self.program, self.boot, self.machine };
 }
 
 class DataFileLockTest : public ::testing::Test
@@ -57,17 +57,17 @@ protected:
 
 TEST(LockFileText, NamesItsHolderAndReadsBack)
 {
-    const LockHolder holder { "desk-7.example.org", ":1", 4242, "ledora", "0b5e6c1a" };
+    const LockHolder holder { "desk-7.example.org", ":1", 4242, "ledora", "0b5e6c1a", "5f1c0e2d" };
     const std::string text = lockFileText(holder);
     EXPECT_EQ(text,
         "Quendral Ledora data file lock\nhost=desk-7.example.org\ndesktop=:1\nprocess=4242\nprogram=ledora\n"
-        "boot=0b5e6c1a\n");
+        "boot=0b5e6c1a\nmachine=5f1c0e2d\n");
     EXPECT_EQ(parseLockFile(text), holder);
 }
 
 TEST(LockFileText, ATextThatNamesNoHolderIsNone)
 {
-    const std::string whole = lockFileText({ "desk-7", ":1", 4242, "ledora", "" });
+    const std::string whole = lockFileText({ "desk-7", ":1", 4242, "ledora", "", "" });
     struct Case
     {
         const char *name;
@@ -189,11 +189,16 @@ TEST_F(DataFileLockTest, ALockOfThisHostIsStaleOnceItsProcessIsNoLongerTheCopy)
     otherProgram.program = "another-program";
     LockHolder earlierBoot = running;
     earlierBoot.boot = "an earlier start of this host";
+    // Another machine that has this host's name: its process numbers and starts are its own.
+    LockHolder namesake = gone;
+    namesake.boot = "another machine's start";
+    namesake.machine = "another machine";
     for (const Case &row : {
              Case { "process runs", running, false },
              Case { "process has gone", gone, true },
              Case { "number given to another program", otherProgram, true },
              Case { "an earlier start of the host", earlierBoot, !self.boot.empty() },
+             Case { "another machine of the same name", namesake, self.machine.empty() },
          }) {
         SCOPED_TRACE(row.name);
         fs::remove(lockFile);
@@ -209,7 +214,7 @@ TEST_F(DataFileLockTest, ALockOfThisHostIsStaleOnceItsProcessIsNoLongerTheCopy)
 
 TEST_F(DataFileLockTest, ALockOfAnotherHostIsTrustedUntilItIsOld)
 {
-    const LockHolder other { "other-host.example.org", ":0", 1234, "ledora", "another boot" };
+    const LockHolder other { "other-host.example.org", ":0", 1234, "ledora", "another boot", "another machine" };
     using std::chrono::hours;
     using std::chrono::seconds;
     struct Case
