@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace ledora::storage {
 namespace {
@@ -252,6 +254,8 @@ TEST_F(JournalFileTest, ResumingCutsOffWhatFollowsTheRecordsReplayed)
     EXPECT_EQ(content.records[2].change, JournalChange(JournalStamped { "" }));
 }
 
+#ifndef _WIN32
+// On a real disk, by the POSIX back end (links, FIFOs and rights as POSIX has them).
 class RealJournalTest : public testing::Test
 {
 protected:
@@ -342,6 +346,8 @@ TEST_F(RealJournalTest, AnUnmatchedJournalIsKeptAsideUnderAFreshNameAndFoundAsAK
         (std::vector<KeptFile> { { dir / "lddata.txt.journal.unmatched", KeptKind::UnmatchedJournal },
             { dir / "lddata.txt.journal.unmatched.2", KeptKind::UnmatchedJournal } }));
 }
+
+#endif // _WIN32
 
 } // namespace
 } // namespace ledora::storage
