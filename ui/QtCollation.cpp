@@ -51,12 +51,36 @@ private:
 
 } // namespace
 
+const AsciiOrder *QtCollation::asciiOrder(std::size_t comparisonsAhead) const
+{
+#ifdef Q_OS_WIN
+    // The collation of Windows itself, without ICU, is left to the collator.
+    Q_UNUSED(comparisonsAhead)
+    return nullptr;
+#else
+    if (!m_asciiOrderReady.load(std::memory_order_acquire)) {
+        if (m_comparisons.fetch_add(comparisonsAhead, std::memory_order_relaxed) + comparisonsAhead
+            < comparisonsBeforeTable)
+            return nullptr;
+        std::call_once(m_asciiOrderMade, [this] {
+            m_asciiOrder = AsciiOrder::of(m_collator);
+            m_asciiOrderReady.store(true, std::memory_order_release);
+        });
+    }
+    return m_asciiOrder ? &*m_asciiOrder : nullptr;
+#endif
+}
+
 // Two lines widened into room of this thread's own (the lines may be read on another thread than the
 // window's), instead of two new texts at every comparison. Equal bytes compare equal in every collation.
 int QtCollation::compare(std::string_view a, std::string_view b) const
 {
     if (a == b)
         return 0;
+    if (const AsciiOrder *ascii = asciiOrder(1)) {
+        if (const std::optional<int> order = ascii->compare(a, b))
+            return *order;
+    }
     thread_local std::array<WideLine, 2> wide;
     wide[0].set(a);
     wide[1].set(b);
@@ -68,6 +92,8 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     order.clear();
     // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
     // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
+    // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
+    const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(lines.size() - 1) : nullptr;
     std::array<WideLine, 2> wide;
     std::size_t previous = 0; // which of the two holds the line before
     std::size_t converted = 0; // the line held there, plus one
@@ -75,6 +101,12 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
         if (lines[i] == lines[i - 1])
             continue;
+        if (ascii) {
+            if (const std::optional<int> order = ascii->compare(lines[i - 1], lines[i])) {
+                inOrder = *order <= 0;
+                continue;
+            }
+        }
         if (converted != i)
             wide[previous].set(lines[i - 1]);
         const std::size_t current = 1 - previous;
