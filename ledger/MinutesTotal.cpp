@@ -33,8 +33,42 @@ AccruedMinutes readAccruedMinutes(std::string_view item)
     return AccruedMinutes { minutesValue(field), std::string(field) };
 }
 
+namespace {
+
+// The minutes of a line as the build makes it, of 59 ASCII characters (and so no grown value) with plain
+// decimal minutes, read from their columns as the field readers read them; none for every other line.
+std::optional<std::int64_t> standardMinutes(std::string_view line)
+{
+    constexpr std::size_t minutesBegin = 48;
+    if (line.size() != taskLineWidth || !isAscii(line))
+        return std::nullopt;
+    std::string_view field = line.substr(minutesBegin, minutesWidth + 1);
+    // Minutes that run on into the separator are a grown value, read whole by the readers.
+    if (static_cast<unsigned char>(field.back()) > 32)
+        return std::nullopt;
+    field = trimmed(field);
+    bool negative = false;
+    if (!field.empty() && (field.front() == '-' || field.front() == '+')) {
+        negative = field.front() == '-';
+        field.remove_prefix(1);
+        if (field.empty())
+            return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
 MinutesTotal::Reading MinutesTotal::read(std::string_view line)
 {
+    if (const std::optional<std::int64_t> minutes = standardMinutes(line))
+        return { Kind::Small, *minutes };
     // As readAccruedMinutes reads them, without a copy of the text.
     const std::optional<std::int64_t> minutes = minutesValue(minutesField(line));
     if (!minutes)

@@ -20,8 +20,10 @@ int sign(int order)
     return (order > 0) - (order < 0);
 }
 
-// Whether every byte is printable ASCII: eight bytes at a time, the words' bytes below 32 or above 126.
-bool isPrintable(std::string_view text)
+} // namespace
+
+// Eight bytes at a time: the words' bytes below 32 or above 126.
+bool AsciiOrder::isPrintable(std::string_view text)
 {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highs = 0x8080808080808080;
@@ -42,8 +44,6 @@ bool isPrintable(std::string_view text)
     }
     return true;
 }
-
-} // namespace
 
 std::optional<AsciiOrder> AsciiOrder::of(const QCollator &collator)
 {
@@ -89,6 +89,11 @@ std::optional<int> AsciiOrder::compare(std::string_view a, std::string_view b) c
 {
     if (!isPrintable(a) || !isPrintable(b))
         return std::nullopt;
+    return comparePrintable(a, b);
+}
+
+int AsciiOrder::comparePrintable(std::string_view a, std::string_view b) const
+{
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t at = 0; at < common; ++at) {
         if (a[at] == b[at])

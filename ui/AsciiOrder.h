@@ -26,6 +26,10 @@ public:
     // Negative, zero or positive as the collator orders the lines; none where a line holds a character
     // other than printable ASCII.
     std::optional<int> compare(std::string_view a, std::string_view b) const;
+    // The same for two lines known to be printable ASCII.
+    int comparePrintable(std::string_view a, std::string_view b) const;
+    // Whether every character of the text is printable ASCII.
+    static bool isPrintable(std::string_view text);
 
 private:
     std::array<std::uint8_t, 256> m_weight {}; // of each byte; 0 for every byte but printable ASCII

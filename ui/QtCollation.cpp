@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
 
 #include <QStringDecoder>
 
@@ -98,14 +99,15 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     std::size_t previous = 0; // which of the two holds the line before
     std::size_t converted = 0; // the line held there, plus one
     bool inOrder = true;
+    // Each line is looked at once for whether it is printable ASCII.
+    bool printable = ascii && !lines.empty() && AsciiOrder::isPrintable(lines[0]);
     for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
+        const bool printableBefore = std::exchange(printable, ascii && AsciiOrder::isPrintable(lines[i]));
         if (lines[i] == lines[i - 1])
             continue;
-        if (ascii) {
-            if (const std::optional<int> order = ascii->compare(lines[i - 1], lines[i])) {
-                inOrder = *order <= 0;
-                continue;
-            }
+        if (printableBefore && printable) {
+            inOrder = ascii->comparePrintable(lines[i - 1], lines[i]) <= 0;
+            continue;
         }
         if (converted != i)
             wide[previous].set(lines[i - 1]);

@@ -71,7 +71,8 @@ Outcome kept(TaskClock &clock)
 // field, and values at the ends of the 64-bit range whose sums leave it.
 const std::vector<std::string> minutesTexts = { "0", "75", "-5", "9999", "", "12a", "1.25", "$1F", "0x10", "123456",
     "-1000", "4294967296", "-4294967296", "4294967295", "9223372036854775807", "-9223372036854775808",
-    "9223372036854775808", "+7", "4611686018427387903", "-4611686018427387903", "3074457345618258602" };
+    "9223372036854775808", "+7", "4611686018427387903", "-4611686018427387903", "3074457345618258602", "-", "+", "1 2",
+    "007", "-0", "--1", "+-1", "-999", "99\x7F" };
 
 class RandomSession
 {
@@ -93,9 +94,11 @@ public:
     std::string handEditedLine()
     {
         const std::string minutes = minutesTexts[pick(minutesTexts.size())];
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             return " " + number(); // short: blank minutes
+        case 3:
+            return MakeListItem(number(), "Caf\xE9 \xC3\xA9t\xC3\xA9", minutes, "0.00"); // not ASCII
         case 1:
             return MakeListItem(number(), "grown", minutes, "123456.78");
         case 2:

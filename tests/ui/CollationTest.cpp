@@ -4,12 +4,15 @@
 #include "support/NamedRow.h"
 #include "ui/QtCollation.h"
 
+#include "ledger/TaskLine.h"
+
 #include <QCollator>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace ledora::ui {
@@ -78,6 +81,49 @@ TEST(CollationCompare, AgreesWithTheCollatorOnTheDecodedLines)
                 QString::fromLocal8Bit(b.data(), static_cast<qsizetype>(b.size())));
             EXPECT_EQ(sign(collation.compare(a, b)), sign(expected));
         }
+    }
+}
+
+// A long list, whose lines of printable ASCII are compared by the table of the collator's order: the same
+// answer as the collator's, for a list in order and for one with a pair of lines turned anywhere, also
+// beside a line of other characters.
+TEST(CollationOrderOfALongList, IsTheCollatorsAtEveryLine)
+{
+    QCollator collator { QLocale(QStringLiteral("en_US")) };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::string> sorted;
+    const char *const names[]
+        = { "Design review", "design Review", "co-op", "coop", "Caf\xC3\xA9", "cafe", "R&D", "tab\there", "O'Brien" };
+    for (int i = 0; i < 6000; ++i)
+        sorted.push_back(
+            MakeListItem(std::to_string(i % 700), names[i % std::size(names)], std::to_string(i % 13), "0.00"));
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string &a, const std::string &b) {
+        return collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                   QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())))
+            < 0;
+    });
+
+    const QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    TextLines lines = sorted;
+    std::vector<std::size_t> order;
+    collation.sortStably(lines, order);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(lines.toStrings(), sorted);
+
+    for (const std::size_t at :
+        { std::size_t { 1 }, std::size_t { 2000 }, std::size_t { 4321 }, std::size_t { 5998 } }) {
+        // The nearest pair of lines from here on that the collator does not take as equal.
+        std::size_t first = at;
+        while (
+            collator.compare(QString::fromUtf8(sorted[first].data()), QString::fromUtf8(sorted[first + 1].data())) == 0)
+            ++first;
+        SCOPED_TRACE(sorted[first] + " turned with " + sorted[first + 1]);
+        std::vector<std::string> turned = sorted;
+        std::swap(turned[first], turned[first + 1]);
+        TextLines given = turned;
+        collation.sortStably(given, order);
+        EXPECT_FALSE(order.empty());
+        EXPECT_EQ(given.toStrings(), sorted);
     }
 }
 
