@@ -4,6 +4,7 @@
 #include "Characters.h"
 #include "CheckedArithmetic.h"
 #include "Failure.h"
+#include "InSlices.h"
 #include "Integer.h"
 #include "TaskLine.h"
 
@@ -124,15 +125,39 @@ void MinutesTotal::replaced(std::size_t index, std::string_view before, std::str
 
 void MinutesTotal::countAll(const TextLines &lines)
 {
+    // Each slice of the lines is counted on its own, and the counts added up.
+    struct Counted
+    {
+        std::int64_t smallSum = 0;
+        std::size_t large = 0;
+        std::size_t unreadable = 0;
+        std::size_t firstUnreadable = 0;
+    };
+    const auto countSlice = [&lines](std::size_t begin, std::size_t end) {
+        MinutesTotal slice;
+        Counted counted { 0, 0, 0, end };
+        for (std::size_t i = begin; i < end; ++i) {
+            const Reading reading = read(lines[i]);
+            slice.count(reading, 1);
+            if (reading.kind == Kind::Unreadable && counted.firstUnreadable == end)
+                counted.firstUnreadable = i;
+        }
+        counted.smallSum = slice.m_smallSum;
+        counted.large = slice.m_large;
+        counted.unreadable = slice.m_unreadable;
+        return counted;
+    };
+    constexpr std::size_t leastSlice = 128 * 1024;
     m_smallSum = 0;
     m_large = 0;
     m_unreadable = 0;
     m_readablePrefix = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Reading reading = read(lines[i]);
-        count(reading, 1);
-        if (reading.kind == Kind::Unreadable && m_readablePrefix == lines.size())
-            m_readablePrefix = i;
+    for (const Counted &slice : inSlices(lines.size(), leastSlice, countSlice)) {
+        m_smallSum += slice.smallSum;
+        m_large += slice.large;
+        if (slice.unreadable > 0 && m_unreadable == 0)
+            m_readablePrefix = slice.firstUnreadable;
+        m_unreadable += slice.unreadable;
     }
     m_counted = true;
 }

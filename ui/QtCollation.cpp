@@ -4,9 +4,11 @@
 #include "LocalText.h"
 
 #include "ledger/Characters.h"
+#include "ledger/InSlices.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <numeric>
 #include <utility>
 
@@ -94,29 +96,42 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
     // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
     // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
+    // A long list is looked at in slices on several threads.
     const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(lines.size() - 1) : nullptr;
-    std::array<WideLine, 2> wide;
-    std::size_t previous = 0; // which of the two holds the line before
-    std::size_t converted = 0; // the line held there, plus one
-    bool inOrder = true;
-    // Each line is looked at once for whether it is printable ASCII.
-    bool printable = ascii && !lines.empty() && AsciiOrder::isPrintable(lines[0]);
-    for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
-        const bool printableBefore = std::exchange(printable, ascii && AsciiOrder::isPrintable(lines[i]));
-        if (lines[i] == lines[i - 1])
-            continue;
-        if (printableBefore && printable) {
-            inOrder = ascii->comparePrintable(lines[i - 1], lines[i]) <= 0;
-            continue;
+    // The collator makes itself ready at its first comparison, here, before any other thread uses it.
+    m_collator.compare(QStringView(u"a"), QStringView(u"b"));
+    std::atomic<bool> outOfOrder { false };
+    const auto inOrderWithin = [&](std::size_t begin, std::size_t end) {
+        std::array<WideLine, 2> wide;
+        std::size_t previous = 0; // which of the two holds the line before
+        std::size_t converted = 0; // the line held there, plus one
+        // Each line is looked at once for whether it is printable ASCII.
+        const std::size_t first = std::max<std::size_t>(begin, 1);
+        bool printable = ascii && first < end && AsciiOrder::isPrintable(lines[first - 1]);
+        for (std::size_t i = first; i < end && !outOfOrder.load(std::memory_order_relaxed); ++i) {
+            const bool printableBefore = std::exchange(printable, ascii && AsciiOrder::isPrintable(lines[i]));
+            if (lines[i] == lines[i - 1])
+                continue;
+            bool inOrder = true;
+            if (printableBefore && printable) {
+                inOrder = ascii->comparePrintable(lines[i - 1], lines[i]) <= 0;
+            } else {
+                if (converted != i)
+                    wide[previous].set(lines[i - 1]);
+                const std::size_t current = 1 - previous;
+                wide[current].set(lines[i]);
+                inOrder = m_collator.compare(wide[previous].view(), wide[current].view()) <= 0;
+                previous = current;
+                converted = i + 1;
+            }
+            if (!inOrder)
+                outOfOrder.store(true, std::memory_order_relaxed);
         }
-        if (converted != i)
-            wide[previous].set(lines[i - 1]);
-        const std::size_t current = 1 - previous;
-        wide[current].set(lines[i]);
-        inOrder = m_collator.compare(wide[previous].view(), wide[current].view()) <= 0;
-        previous = current;
-        converted = i + 1;
-    }
+        return true;
+    };
+    constexpr std::size_t leastSlice = 128 * 1024;
+    inSlices(lines.size(), leastSlice, inOrderWithin);
+    const bool inOrder = !outOfOrder.load();
     if (inOrder)
         return;
     order.resize(lines.size());

@@ -238,6 +238,24 @@ protected:
     TaskClock ledger { clock, settings, collation };
 };
 
+// A long list is counted in slices at once; the first unreadable line is still the one named, in whichever
+// slice it lies.
+TEST_F(TotalsCaseTest, ALongListCountedInSlicesNamesTheFirstUnreadableLine)
+{
+    constexpr std::size_t count = 600000;
+    TextLines lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char *minutes = i == 450000 ? "3x" : i == 520000 ? "5y" : i % 2 == 0 ? "2" : "-1";
+        lines.push_back(MakeListItem("n", "", minutes, "0.00"));
+    }
+    ledger.list().replaceAll(TaskList::OrderedLines { std::move(lines), -1, {} });
+    EXPECT_EQ(failure(), "'3x' is not a valid integer value");
+    ledger.list().replace(450000, MakeListItem("n", "", "2", "0.00"));
+    EXPECT_EQ(failure(), "'5y' is not a valid integer value");
+    ledger.list().replace(520000, MakeListItem("n", "", "2", "0.00"));
+    EXPECT_EQ(ledger.UpdateTotals().minutes, std::to_string(count / 2));
+}
+
 TEST_F(TotalsCaseTest, TheFirstUnreadableLineIsNamedAsLinesBeforeItChange)
 {
     load({ "1", "2", "3x", "4", "5y" });

@@ -127,5 +127,35 @@ TEST(CollationOrderOfALongList, IsTheCollatorsAtEveryLine)
     }
 }
 
+// A list long enough to be looked at in slices on several threads: a pair turned in any slice, or at the
+// border of two, is found.
+TEST(CollationOrderOfALongList, IsFoundOutOfOrderInEverySlice)
+{
+    constexpr std::size_t count = 520000; // four slices of 130,000 lines
+    std::vector<std::string> sorted;
+    sorted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, 6 - number.size(), '0');
+        sorted.push_back(MakeListItem(number, i % 1000 == 0 ? "Caf\xC3\xA9" : "Task", "0", "0.00"));
+    }
+    const QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    std::vector<std::size_t> order;
+    {
+        TextLines lines = sorted;
+        collation.sortStably(lines, order);
+        EXPECT_TRUE(order.empty());
+    }
+    for (const std::size_t at : { std::size_t { 10 }, std::size_t { 129999 }, std::size_t { 390000 }, count - 2 }) {
+        SCOPED_TRACE(at);
+        std::vector<std::string> turned = sorted;
+        std::swap(turned[at], turned[at + 1]);
+        TextLines lines = turned;
+        collation.sortStably(lines, order);
+        ASSERT_FALSE(order.empty());
+        EXPECT_TRUE(lines[at] == sorted[at] && lines[at + 1] == sorted[at + 1]);
+    }
+}
+
 } // namespace
 } // namespace ledora::ui
