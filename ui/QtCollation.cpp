@@ -98,8 +98,11 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
     // A long list is looked at in slices on several threads.
     const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(lines.size() - 1) : nullptr;
-    // The collator makes itself ready at its first comparison, here, before any other thread uses it.
-    m_collator.compare(QStringView(u"a"), QStringView(u"b"));
+    constexpr std::size_t leastSlice = 128 * 1024;
+    // The collator makes itself ready at its first comparison, here, before any other thread uses it; a short
+    // list may need none (the collation's data then is never loaded).
+    if (lines.size() >= 2 * leastSlice)
+        m_collator.compare(QStringView(u"a"), QStringView(u"b"));
     std::atomic<bool> outOfOrder { false };
     const auto inOrderWithin = [&](std::size_t begin, std::size_t end) {
         std::array<WideLine, 2> wide;
@@ -129,7 +132,6 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
         }
         return true;
     };
-    constexpr std::size_t leastSlice = 128 * 1024;
     inSlices(lines.size(), leastSlice, inOrderWithin);
     const bool inOrder = !outOfOrder.load();
     if (inOrder)
