@@ -97,9 +97,10 @@ TEST(CollationOrderOfALongList, IsTheCollatorsAtEveryLine)
     for (int i = 0; i < 6000; ++i)
         sorted.push_back(
             MakeListItem(std::to_string(i % 700), names[i % std::size(names)], std::to_string(i % 13), "0.00"));
+    // Lines are text in the system's 8-bit encoding, as the program reads them.
     std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string &a, const std::string &b) {
-        return collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
-                   QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())))
+        return collator.compare(QString::fromLocal8Bit(a.data(), static_cast<qsizetype>(a.size())),
+                   QString::fromLocal8Bit(b.data(), static_cast<qsizetype>(b.size())))
             < 0;
     });
 
@@ -114,8 +115,9 @@ TEST(CollationOrderOfALongList, IsTheCollatorsAtEveryLine)
         { std::size_t { 1 }, std::size_t { 2000 }, std::size_t { 4321 }, std::size_t { 5998 } }) {
         // The nearest pair of lines from here on that the collator does not take as equal.
         std::size_t first = at;
-        while (
-            collator.compare(QString::fromUtf8(sorted[first].data()), QString::fromUtf8(sorted[first + 1].data())) == 0)
+        while (collator.compare(
+                   QString::fromLocal8Bit(sorted[first].data()), QString::fromLocal8Bit(sorted[first + 1].data()))
+            == 0)
             ++first;
         SCOPED_TRACE(sorted[first] + " turned with " + sorted[first + 1]);
         std::vector<std::string> turned = sorted;
