@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The costs that grow with the list, for 1,000, 10,000 and 100,000 tasks, with the system's real collation
-// and files, each beside the floor it is judged against (rows named ...Floor, measured in the same run):
+// The costs that grow with the list, for 1,000, 10,000 and 100,000 tasks (the load also for 1,000,000), with the
+// system's real collation and files, each beside the floor it is judged against (rows named ...Floor, measured in the
+// same run):
 //   Load, and its parts ReadLines and OrderCheck        against reading the file's bytes (ReadFileFloor)
 //   MinuteTick (accrual and totals)                      against a bare loop that reads every line's minutes
 //                                                        and hours with strtol and strtod (MinutesLoopFloor)
@@ -235,10 +236,10 @@ void HugeLine(benchmark::State &state)
 }
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-BENCHMARK(ReadFileFloor) SIZES;
-BENCHMARK(ReadLines) SIZES;
-BENCHMARK(OrderCheck) SIZES;
-BENCHMARK(Load) SIZES;
+BENCHMARK(ReadFileFloor) SIZES->Arg(1000000);
+BENCHMARK(ReadLines) SIZES->Arg(1000000);
+BENCHMARK(OrderCheck) SIZES->Arg(1000000);
+BENCHMARK(Load) SIZES->Arg(1000000);
 BENCHMARK(LoadUnsorted) SIZES;
 BENCHMARK(MinutesLoopFloor) SIZES;
 BENCHMARK(MinuteTick) SIZES;

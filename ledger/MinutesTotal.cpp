@@ -4,6 +4,7 @@
 #include "Characters.h"
 #include "CheckedArithmetic.h"
 #include "Failure.h"
+#include "InSlices.h"
 #include "Integer.h"
 #include "TaskLine.h"
 
@@ -33,8 +34,42 @@ AccruedMinutes readAccruedMinutes(std::string_view item)
     return AccruedMinutes { minutesValue(field), std::string(field) };
 }
 
+namespace {
+
+// The minutes of a line as the build makes it, of 59 ASCII characters (and so no grown value) with plain
+// decimal minutes, read from their columns as the field readers read them; none for every other line.
+std::optional<std::int64_t> standardMinutes(std::string_view line)
+{
+    constexpr std::size_t minutesBegin = 48;
+    if (line.size() != taskLineWidth || !isAscii(line))
+        return std::nullopt;
+    std::string_view field = line.substr(minutesBegin, minutesWidth + 1);
+    // Minutes that run on into the separator are a grown value, read whole by the readers.
+    if (static_cast<unsigned char>(field.back()) > 32)
+        return std::nullopt;
+    field = trimmed(field);
+    bool negative = false;
+    if (!field.empty() && (field.front() == '-' || field.front() == '+')) {
+        negative = field.front() == '-';
+        field.remove_prefix(1);
+        if (field.empty())
+            return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
 MinutesTotal::Reading MinutesTotal::read(std::string_view line)
 {
+    if (const std::optional<std::int64_t> minutes = standardMinutes(line))
+        return { Kind::Small, *minutes };
     // As readAccruedMinutes reads them, without a copy of the text.
     const std::optional<std::int64_t> minutes = minutesValue(minutesField(line));
     if (!minutes)
@@ -90,15 +125,39 @@ void MinutesTotal::replaced(std::size_t index, std::string_view before, std::str
 
 void MinutesTotal::countAll(const TextLines &lines)
 {
+    // Each slice of the lines is counted on its own, and the counts added up.
+    struct Counted
+    {
+        std::int64_t smallSum = 0;
+        std::size_t large = 0;
+        std::size_t unreadable = 0;
+        std::size_t firstUnreadable = 0;
+    };
+    const auto countSlice = [&lines](std::size_t begin, std::size_t end) {
+        MinutesTotal slice;
+        Counted counted { 0, 0, 0, end };
+        for (std::size_t i = begin; i < end; ++i) {
+            const Reading reading = read(lines[i]);
+            slice.count(reading, 1);
+            if (reading.kind == Kind::Unreadable && counted.firstUnreadable == end)
+                counted.firstUnreadable = i;
+        }
+        counted.smallSum = slice.m_smallSum;
+        counted.large = slice.m_large;
+        counted.unreadable = slice.m_unreadable;
+        return counted;
+    };
+    constexpr std::size_t leastSlice = 128 * 1024;
     m_smallSum = 0;
     m_large = 0;
     m_unreadable = 0;
     m_readablePrefix = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Reading reading = read(lines[i]);
-        count(reading, 1);
-        if (reading.kind == Kind::Unreadable && m_readablePrefix == lines.size())
-            m_readablePrefix = i;
+    for (const Counted &slice : inSlices(lines.size(), leastSlice, countSlice)) {
+        m_smallSum += slice.smallSum;
+        m_large += slice.large;
+        if (slice.unreadable > 0 && m_unreadable == 0)
+            m_readablePrefix = slice.firstUnreadable;
+        m_unreadable += slice.unreadable;
     }
     m_counted = true;
 }

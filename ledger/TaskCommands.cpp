@@ -120,7 +120,8 @@ bool resetAllTimes(TaskClock &clock)
     TaskList &list = clock.list();
     if (list.count() == 0)
         return false;
-    list.replaceEach([](std::string_view item) { return withTimes(paddedListItem(item), zeroMinutes, zeroHours); });
+    list.replaceEach(
+        [](std::string_view item, std::string &line) { withTimesInto(item, zeroMinutes, zeroHours, line); });
     clock.stop();
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace ledora {
 namespace {
@@ -19,6 +21,26 @@ struct TimeFields
     std::string_view minutes;
     std::string_view hours;
 };
+
+// Whether a byte is below 32: eight bytes at a time, a byte's high bit after taking 32 from it, for the
+// bytes without it.
+bool hasControlCharacter(std::string_view text)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (((word - ones * 32) & ~word & highs) != 0)
+            return true;
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) < 32)
+            return true;
+    }
+    return false;
+}
 
 bool isBlank(char c)
 {
@@ -139,6 +161,35 @@ std::string GetHours(std::string_view line)
 std::string withTimes(std::string_view line, std::string_view minutes, std::string_view hours)
 {
     return MakeListItem(GetTaskNum(line), GetTaskName(line), minutes, hours);
+}
+
+void withTimesInto(std::string_view item, std::string_view minutes, std::string_view hours, std::string &line)
+{
+    // Up to the description's end each byte of an ASCII item is a character in its column: the line is the
+    // item's bytes there (filled with blanks where the item is shorter), the lead and the separator blanks.
+    constexpr std::size_t fieldsEnd = descriptionColumn + descriptionWidth;
+    const std::string_view fields = item.substr(0, fieldsEnd);
+    if (!isAscii(fields)) {
+        line = withTimes(paddedListItem(item), minutes, hours);
+        return;
+    }
+    const std::size_t minutesBlanks = minutesWidth - std::min(minutesWidth, characterCount(minutes));
+    const std::size_t hoursBlanks = hoursWidth - std::min(hoursWidth, characterCount(hours));
+    line.resize(fieldsEnd + 2 + minutesBlanks + minutes.size() + 2 + hoursBlanks + hours.size());
+    char *at = line.data();
+    const auto put = [&](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+    const auto blanks = [&](std::size_t count) { at = std::fill_n(at, count, ' '); };
+    put(fields);
+    blanks(fieldsEnd - fields.size() + 2 + minutesBlanks);
+    put(minutes);
+    blanks(2 + hoursBlanks);
+    put(hours);
+    line[0] = ' ';
+    line[descriptionColumn - 1] = ' ';
+    // As MakeListItem does: a control character becomes a blank.
+    if (hasControlCharacter(line))
+        std::replace_if(
+            line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
 }
 
 } // namespace ledora

@@ -40,5 +40,9 @@ std::string GetHours(std::string_view line); // 5 characters (or the wider hours
 // The line (as GetListItem returns it) built again with the given minutes and hours, its number
 // and description as they stand.
 std::string withTimes(std::string_view line, std::string_view minutes, std::string_view hours);
+// The same of a raw list item, as withTimes(paddedListItem(item), minutes, hours) makes it, written into
+// `line`, whose room is used again: one pass over the line's number and description, the fields as they
+// stand in the item where those are ASCII, the common case.
+void withTimesInto(std::string_view item, std::string_view minutes, std::string_view hours, std::string &line);
 
 } // namespace ledora

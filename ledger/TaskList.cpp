@@ -82,7 +82,7 @@ void TaskList::replace(std::int64_t index, std::string line)
         m_observer->changed(at, at);
 }
 
-void TaskList::replaceEach(const std::function<std::string(std::string_view item)> &rebuilt)
+void TaskList::replaceEach(const std::function<void(std::string_view item, std::string &line)> &rebuild)
 {
     std::size_t done = 0;
     // Also after a failure: the lines replaced so far are told of, and the ones out of place found.
@@ -111,8 +111,9 @@ void TaskList::replaceEach(const std::function<std::string(std::string_view item
                 list.m_observer->changed(0, done - 1);
         }
     } finish { *this, done };
+    std::string line;
     for (; done < m_lines.size(); ++done) {
-        const std::string line = rebuilt(m_lines[done]);
+        rebuild(m_lines[done], line);
         m_total.replaced(done, m_lines[done], line);
         m_lines.replace(done, line);
     }

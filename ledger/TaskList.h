@@ -72,9 +72,10 @@ public:
 
     std::size_t add(std::string line);
     void replace(std::int64_t index, std::string line);
-    // Replaces every line in place, in one pass, with what `rebuilt` makes of the line's item (the raw item,
-    // as item() gives it); a failure of `rebuilt` keeps the lines replaced before it.
-    void replaceEach(const std::function<std::string(std::string_view item)> &rebuilt);
+    // Replaces every line in place, in one pass, with what `rebuild` writes into `line` (room used again from
+    // line to line) of the line's item (the raw item, as item() gives it); a failure of `rebuild` keeps the
+    // lines replaced before it.
+    void replaceEach(const std::function<void(std::string_view item, std::string &line)> &rebuild);
     void remove(std::int64_t index);
     void select(std::int64_t index);
 

@@ -7,26 +7,59 @@
 #include "ledger/Failure.h"
 #include "ledger/Integer.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace ledora::storage {
+
+namespace {
+
+// Appends short texts to a piece of room taken once, as a line and its CR LF, each copied in words of
+// sixteen bytes: a task line is too short for a call of the library's copy to pay.
+class Piece final
+{
+public:
+    static constexpr std::size_t size = 64 * 1024;
+
+    bool fits(std::size_t count) const { return m_used + count <= size; }
+    bool empty() const { return m_used == 0; }
+    std::string_view text() const { return { m_room.data(), m_used }; }
+    void clear() { m_used = 0; }
+    void add(std::string_view text)
+    {
+        char *to = m_room.data() + m_used;
+        const char *from = text.data();
+        std::size_t left = text.size();
+        constexpr std::size_t word = 16;
+        for (; left >= word; left -= word, from += word, to += word)
+            std::memcpy(to, from, word);
+        for (; left > 0; --left)
+            *to++ = *from++;
+        m_used += text.size();
+    }
+
+private:
+    std::vector<char> m_room = std::vector<char>(size);
+    std::size_t m_used = 0;
+};
+
+} // namespace
 
 bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
 {
     // The task lines, then the index line and the stamp, each ended by CR LF.
-    constexpr std::size_t pieceSize = 64 * 1024;
-    std::string piece;
-    piece.reserve(pieceSize);
+    Piece piece;
     const auto add = [&](std::string_view text) {
-        if (piece.size() + text.size() > pieceSize && !piece.empty()) {
-            if (!put(piece))
+        if (!piece.fits(text.size()) && !piece.empty()) {
+            if (!put(piece.text()))
                 return false;
             piece.clear();
         }
-        if (text.size() >= pieceSize)
+        if (!piece.fits(text.size()))
             return put(text); // a line longer than a piece goes as it stands
-        piece += text;
+        piece.add(text);
         return true;
     };
     const TaskList &list = m_clock.list();
@@ -35,7 +68,7 @@ bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) con
             return false;
     }
     return add(std::to_string(list.selection())) && add("\r\n") && add(m_clock.stamp()) && add("\r\n")
-        && (piece.empty() || put(piece));
+        && (piece.empty() || put(piece.text()));
 }
 
 std::string dataFileText(const TaskClock &clock)

@@ -4,10 +4,13 @@
 #include "LocalText.h"
 
 #include "ledger/Characters.h"
+#include "ledger/InSlices.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <numeric>
+#include <utility>
 
 #include <QStringDecoder>
 
@@ -51,12 +54,36 @@ private:
 
 } // namespace
 
+const AsciiOrder *QtCollation::asciiOrder(std::size_t comparisonsAhead) const
+{
+#ifdef Q_OS_WIN
+    // The collation of Windows itself, without ICU, is left to the collator.
+    Q_UNUSED(comparisonsAhead)
+    return nullptr;
+#else
+    if (!m_asciiOrderReady.load(std::memory_order_acquire)) {
+        if (m_comparisons.fetch_add(comparisonsAhead, std::memory_order_relaxed) + comparisonsAhead
+            < comparisonsBeforeTable)
+            return nullptr;
+        std::call_once(m_asciiOrderMade, [this] {
+            m_asciiOrder = AsciiOrder::of(m_collator);
+            m_asciiOrderReady.store(true, std::memory_order_release);
+        });
+    }
+    return m_asciiOrder ? &*m_asciiOrder : nullptr;
+#endif
+}
+
 // Two lines widened into room of this thread's own (the lines may be read on another thread than the
 // window's), instead of two new texts at every comparison. Equal bytes compare equal in every collation.
 int QtCollation::compare(std::string_view a, std::string_view b) const
 {
     if (a == b)
         return 0;
+    if (const AsciiOrder *ascii = asciiOrder(1)) {
+        if (const std::optional<int> order = ascii->compare(a, b))
+            return *order;
+    }
     thread_local std::array<WideLine, 2> wide;
     wide[0].set(a);
     wide[1].set(b);
@@ -68,21 +95,45 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     order.clear();
     // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
     // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
-    std::array<WideLine, 2> wide;
-    std::size_t previous = 0; // which of the two holds the line before
-    std::size_t converted = 0; // the line held there, plus one
-    bool inOrder = true;
-    for (std::size_t i = 1; i < lines.size() && inOrder; ++i) {
-        if (lines[i] == lines[i - 1])
-            continue;
-        if (converted != i)
-            wide[previous].set(lines[i - 1]);
-        const std::size_t current = 1 - previous;
-        wide[current].set(lines[i]);
-        inOrder = m_collator.compare(wide[previous].view(), wide[current].view()) <= 0;
-        previous = current;
-        converted = i + 1;
-    }
+    // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
+    // A long list is looked at in slices on several threads.
+    const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(lines.size() - 1) : nullptr;
+    constexpr std::size_t leastSlice = 128 * 1024;
+    // The collator makes itself ready at its first comparison, here, before any other thread uses it; a short
+    // list may need none (the collation's data then is never loaded).
+    if (lines.size() >= 2 * leastSlice)
+        m_collator.compare(QStringView(u"a"), QStringView(u"b"));
+    std::atomic<bool> outOfOrder { false };
+    const auto inOrderWithin = [&](std::size_t begin, std::size_t end) {
+        std::array<WideLine, 2> wide;
+        std::size_t previous = 0; // which of the two holds the line before
+        std::size_t converted = 0; // the line held there, plus one
+        // Each line is looked at once for whether it is printable ASCII.
+        const std::size_t first = std::max<std::size_t>(begin, 1);
+        bool printable = ascii && first < end && AsciiOrder::isPrintable(lines[first - 1]);
+        for (std::size_t i = first; i < end && !outOfOrder.load(std::memory_order_relaxed); ++i) {
+            const bool printableBefore = std::exchange(printable, ascii && AsciiOrder::isPrintable(lines[i]));
+            if (lines[i] == lines[i - 1])
+                continue;
+            bool inOrder = true;
+            if (printableBefore && printable) {
+                inOrder = ascii->comparePrintable(lines[i - 1], lines[i]) <= 0;
+            } else {
+                if (converted != i)
+                    wide[previous].set(lines[i - 1]);
+                const std::size_t current = 1 - previous;
+                wide[current].set(lines[i]);
+                inOrder = m_collator.compare(wide[previous].view(), wide[current].view()) <= 0;
+                previous = current;
+                converted = i + 1;
+            }
+            if (!inOrder)
+                outOfOrder.store(true, std::memory_order_relaxed);
+        }
+        return true;
+    };
+    inSlices(lines.size(), leastSlice, inOrderWithin);
+    const bool inOrder = !outOfOrder.load();
     if (inOrder)
         return;
     order.resize(lines.size());

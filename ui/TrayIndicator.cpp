@@ -26,12 +26,16 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace ledora::ui {
 namespace {
 
 constexpr int startUpFallbackMilliseconds = 2000;
 // How often the desktop is asked for a tray while it has none.
 constexpr int trayLookMilliseconds = 2000;
+// The most tasks the menu lists.
+constexpr std::size_t trayTaskItems = 20;
 
 // A menu caption that shows its text as it stands: an ampersand is no access key.
 QString menuText(const QString &text)
@@ -252,41 +256,53 @@ QString TrayIndicator::toolTipText() const
             m_form.StatusBar1->panel(5)->text());
 }
 
-// The tasks' items are made anew only when the tasks themselves change, so that a menu open at a
-// minute tick stays as it is.
+// The tasks' items are made anew only when the tasks they show change, so that a menu open at a
+// minute tick stays as it is. A long list stands in the menu as the tasks around the active one (or,
+// with none active, around the last that was), as many as a menu shows at a glance; the window holds
+// them all. So the menu costs the same for a list of any length.
 void TrayIndicator::updateTaskItems()
 {
     const TaskList &list = m_form.ledger().list();
+    const std::size_t shown = std::min(list.count(), trayTaskItems);
+    std::size_t first = 0;
+    if (shown < list.count()) {
+        const std::size_t around = list.hasSelection() ? static_cast<std::size_t>(list.selection()) : m_aroundRow;
+        m_aroundRow = std::min(around, list.count() - 1);
+        first = std::min(m_aroundRow - std::min(m_aroundRow, trayTaskItems / 2), list.count() - shown);
+    }
     QStringList names;
-    for (std::size_t row = 0; row < list.count(); ++row)
+    for (std::size_t row = first; row < first + shown; ++row)
         names.append(menuText(taskName(list.item(static_cast<std::int64_t>(row)))));
     bool same = names.size() == static_cast<qsizetype>(m_taskItems.size());
     for (qsizetype i = 0; same && i < names.size(); ++i)
         same = m_taskItems[static_cast<std::size_t>(i)]->text() == names[i];
+    m_firstTaskRow = first;
     if (!same) {
         for (QAction *item : m_taskItems)
             delete item;
         m_taskItems.clear();
-        for (qsizetype row = 0; row < names.size(); ++row) {
-            auto *item = new QAction(names[row], m_menu);
+        for (qsizetype slot = 0; slot < names.size(); ++slot) {
+            auto *item = new QAction(names[slot], m_menu);
             item->setCheckable(true);
             m_menu->insertAction(m_tasksEnd, item);
             // Choosing a task is a click on its line: the same report of the user's selection.
-            connect(item, &QAction::triggered, this, [this, row] {
+            connect(item, &QAction::triggered, this, [this, slot] {
                 if (QApplication::activeModalWidget()) {
                     showMainWindow();
                     refresh();
                     return;
                 }
-                if (row < static_cast<qsizetype>(m_form.ledger().list().count()))
+                const std::size_t row = m_firstTaskRow + static_cast<std::size_t>(slot);
+                if (row < m_form.ledger().list().count())
                     Q_EMIT m_form.ListBox1->userSelected(static_cast<int>(row));
                 scheduleRefresh();
             });
             m_taskItems.push_back(item);
         }
     }
-    for (std::size_t row = 0; row < m_taskItems.size(); ++row)
-        m_taskItems[row]->setChecked(list.hasSelection() && static_cast<std::size_t>(list.selection()) == row);
+    for (std::size_t slot = 0; slot < m_taskItems.size(); ++slot)
+        m_taskItems[slot]->setChecked(
+            list.hasSelection() && static_cast<std::size_t>(list.selection()) == first + slot);
     m_tasksEnd->setVisible(!m_taskItems.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <vector>
 
 class QAction;
@@ -18,10 +19,10 @@ class TMainForm;
 
 // The running task in the desktop's system tray: the stopwatch while a task is active, greyed
 // while the clock is stopped or held; a tooltip with the active task, its minutes and the
-// totals of the status bar; a menu of the tasks (choosing one selects it as a click on its line
-// does), Stop the Clock, Show Quendral Ledora and Quit (as Ctrl+Q, with its save). A click on
-// the icon brings the main window forward. It only adds a way in: the close box still ends
-// the program, and without a tray nothing changes.
+// totals of the status bar; a menu of the tasks, of a long list those around the active one
+// (choosing one selects it as a click on its line does), Stop the Clock, Show Quendral Ledora
+// and Quit (as Ctrl+Q, with its save). A click on the icon brings the main window forward. It
+// only adds a way in: the close box still ends the program, and without a tray nothing changes.
 class TrayIndicator final : public QObject
 {
     Q_OBJECT
@@ -65,6 +66,8 @@ private:
     QAction *m_stop;
     QAction *m_quit;
     std::vector<QAction *> m_taskItems;
+    std::size_t m_firstTaskRow = 0; // the row of the first task item
+    std::size_t m_aroundRow = 0; // the row the items of a long list stand around
     QTimer *m_pending;
     QIcon m_runningPicture;
     QIcon m_stoppedPicture;

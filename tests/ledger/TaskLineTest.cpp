@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 
 namespace ledora {
 namespace {
@@ -210,6 +212,76 @@ TEST(WithTimes, KeepsNumberAndDescriptionAndPutsTheNewTimesInTheirFields)
     // A grown line (minutes wider than their field) shrinks back once its times fit again.
     const std::string grown = paddedListItem(MakeListItem("7", "Long run", "123456", "2057.60"));
     EXPECT_EQ(withTimes(grown, "0", "0.00"), MakeListItem("7", "Long run", "0", "0.00"));
+}
+
+// The rebuild of a raw item into room used again makes what the field readers and the build make, for every
+// item: the standard ones take a way of their own, hand-edited and non-ASCII ones the readers'.
+struct WithTimesIntoCase : test::NamedRow
+{
+    std::string item;
+    std::string minutes;
+    std::string hours;
+};
+
+class WithTimesInto : public testing::TestWithParam<WithTimesIntoCase>
+{
+};
+
+TEST_P(WithTimesInto, MakesWhatTheReadersAndTheBuildMake)
+{
+    const WithTimesIntoCase &row = GetParam();
+    // Room that held a longer line before.
+    std::string line(200, 'x');
+    withTimesInto(row.item, row.minutes, row.hours, line);
+    EXPECT_EQ(line, withTimes(paddedListItem(row.item), row.minutes, row.hours));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, WithTimesInto,
+    testing::Values(WithTimesIntoCase { "Standard", MakeListItem("42", "Filing", "75", "1.25"), "0", "0.00" },
+        WithTimesIntoCase { "NewTimes", MakeListItem("42", "Filing", "75", "1.25"), "-999", "-9.99" },
+        WithTimesIntoCase { "Empty", "", "0", "0.00" }, WithTimesIntoCase { "BlankAndNumber", " 7", "0", "0.00" },
+        WithTimesIntoCase { "EndsInTheDescription", " 7      Half a descr", "0", "0.00" },
+        WithTimesIntoCase { "EndsAtTheDescriptionsEnd", std::string(46, 'd'), "0", "0.00" },
+        WithTimesIntoCase { "NoLeadOrSeparator", "X1234567Description without blanks", "0", "0.00" },
+        WithTimesIntoCase { "ControlCharacters", "\t42\x01\x02\x03\x04\x05\x06Tab\there\x1F", "0", "0.00" },
+        WithTimesIntoCase { "Delete", " 42\x7F   " + std::string(1, ' ') + "Rub\x7Fout", "0", "0.00" },
+        WithTimesIntoCase { "GrownMinutes", MakeListItem("7", "Long run", "123456", "2057.60"), "0", "0.00" },
+        WithTimesIntoCase { "HandNote", MakeListItem("7", "Noted", "5", "0.08") + "  a note by hand", "0", "0.00" },
+        WithTimesIntoCase {
+            "Utf8Description", MakeListItem("1", "Caf\xC3\xA9 \xE2\x82\xAC", "5", "0.08"), "0", "0.00" },
+        WithTimesIntoCase { "Utf8Number",
+            MakeListItem("\xC3\x84"
+                         "1",
+                "Plain", "5", "0.08"),
+            "0", "0.00" },
+        WithTimesIntoCase {
+            "Utf8AcrossTheDescriptionsEnd", std::string(45, 'a') + "\xC3\xA9" + "     5   0.08", "0", "0.00" },
+        WithTimesIntoCase { "Utf8AfterTheDescription", std::string(46, 'a') + "\xC3\xA9", "0", "0.00" },
+        WithTimesIntoCase { "Cp1252Description", MakeListItem("1", "Caf\xE9 \x80", "5", "0.08"), "0", "0.00" },
+        WithTimesIntoCase { "Utf8Hours", MakeListItem("1", "x", "5", "0.08"), "5",
+            "0\xD9\xAB"
+            "08" },
+        WithTimesIntoCase { "WideTimes", MakeListItem("1", "x", "5", "0.08"), "12345", "205.75" },
+        WithTimesIntoCase { "ControlInTimes", MakeListItem("1", "x", "5", "0.08"), "\t5", "0.08\r" }),
+    test::rowName);
+
+TEST(WithTimesIntoRandom, MakesWhatTheReadersAndTheBuildMake)
+{
+    // Items of every length up to past the hours, of bytes that stand for each kind of character.
+    const std::string pieces[] = { " ", "a", "Z", "7", "\t", "\x7F", "\xC3\xA9", "\xE2\x82\xAC", "\xE9", "\x80", "~" };
+    std::mt19937 random(19);
+    std::string line;
+    for (int round = 0; round < 20000; ++round) {
+        std::string item;
+        const auto length = std::uniform_int_distribution<std::size_t>(0, 80)(random);
+        // Mostly ASCII, as real lines are, so that both ways are taken often.
+        const bool ascii = random() % 2 == 0;
+        while (item.size() < length)
+            item += pieces[std::uniform_int_distribution<std::size_t>(0, ascii ? 4 : std::size(pieces) - 1)(random)];
+        SCOPED_TRACE(testing::PrintToString(item));
+        withTimesInto(item, "0", "0.00", line);
+        ASSERT_EQ(line, withTimes(paddedListItem(item), "0", "0.00"));
+    }
 }
 
 } // namespace

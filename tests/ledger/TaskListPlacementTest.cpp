@@ -175,7 +175,8 @@ TEST(TaskListPlacement, RandomSessionsGiveTheOrderOfAStableSortOfTheWholeList)
                 list.remove(at);
                 expected.remove(at);
             } else if (choice == 6) {
-                list.replaceEach([](std::string_view item) { return withTimes(paddedListItem(item), "0", "0.00"); });
+                list.replaceEach(
+                    [](std::string_view item, std::string &line) { withTimesInto(item, "0", "0.00", line); });
                 for (std::string &each : expected.lines)
                     each = withTimes(paddedListItem(each), "0", "0.00");
             } else {

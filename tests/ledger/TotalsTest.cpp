@@ -71,7 +71,8 @@ Outcome kept(TaskClock &clock)
 // field, and values at the ends of the 64-bit range whose sums leave it.
 const std::vector<std::string> minutesTexts = { "0", "75", "-5", "9999", "", "12a", "1.25", "$1F", "0x10", "123456",
     "-1000", "4294967296", "-4294967296", "4294967295", "9223372036854775807", "-9223372036854775808",
-    "9223372036854775808", "+7", "4611686018427387903", "-4611686018427387903", "3074457345618258602" };
+    "9223372036854775808", "+7", "4611686018427387903", "-4611686018427387903", "3074457345618258602", "-", "+", "1 2",
+    "007", "-0", "--1", "+-1", "-999", "99\x7F" };
 
 class RandomSession
 {
@@ -93,9 +94,11 @@ public:
     std::string handEditedLine()
     {
         const std::string minutes = minutesTexts[pick(minutesTexts.size())];
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             return " " + number(); // short: blank minutes
+        case 3:
+            return MakeListItem(number(), "Caf\xE9 \xC3\xA9t\xC3\xA9", minutes, "0.00"); // not ASCII
         case 1:
             return MakeListItem(number(), "grown", minutes, "123456.78");
         case 2:
@@ -234,6 +237,24 @@ protected:
     CaselessCollation collation;
     TaskClock ledger { clock, settings, collation };
 };
+
+// A long list is counted in slices at once; the first unreadable line is still the one named, in whichever
+// slice it lies.
+TEST_F(TotalsCaseTest, ALongListCountedInSlicesNamesTheFirstUnreadableLine)
+{
+    constexpr std::size_t count = 600000;
+    TextLines lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char *minutes = i == 450000 ? "3x" : i == 520000 ? "5y" : i % 2 == 0 ? "2" : "-1";
+        lines.push_back(MakeListItem("n", "", minutes, "0.00"));
+    }
+    ledger.list().replaceAll(TaskList::OrderedLines { std::move(lines), -1, {} });
+    EXPECT_EQ(failure(), "'3x' is not a valid integer value");
+    ledger.list().replace(450000, MakeListItem("n", "", "2", "0.00"));
+    EXPECT_EQ(failure(), "'5y' is not a valid integer value");
+    ledger.list().replace(520000, MakeListItem("n", "", "2", "0.00"));
+    EXPECT_EQ(ledger.UpdateTotals().minutes, std::to_string(count / 2));
+}
 
 TEST_F(TotalsCaseTest, TheFirstUnreadableLineIsNamedAsLinesBeforeItChange)
 {

@@ -4,12 +4,15 @@
 #include "support/NamedRow.h"
 #include "ui/QtCollation.h"
 
+#include "ledger/TaskLine.h"
+
 #include <QCollator>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace ledora::ui {
@@ -78,6 +81,81 @@ TEST(CollationCompare, AgreesWithTheCollatorOnTheDecodedLines)
                 QString::fromLocal8Bit(b.data(), static_cast<qsizetype>(b.size())));
             EXPECT_EQ(sign(collation.compare(a, b)), sign(expected));
         }
+    }
+}
+
+// A long list, whose lines of printable ASCII are compared by the table of the collator's order: the same
+// answer as the collator's, for a list in order and for one with a pair of lines turned anywhere, also
+// beside a line of other characters.
+TEST(CollationOrderOfALongList, IsTheCollatorsAtEveryLine)
+{
+    QCollator collator { QLocale(QStringLiteral("en_US")) };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::string> sorted;
+    const char *const names[]
+        = { "Design review", "design Review", "co-op", "coop", "Caf\xC3\xA9", "cafe", "R&D", "tab\there", "O'Brien" };
+    for (int i = 0; i < 6000; ++i)
+        sorted.push_back(
+            MakeListItem(std::to_string(i % 700), names[i % std::size(names)], std::to_string(i % 13), "0.00"));
+    // Lines are text in the system's 8-bit encoding, as the program reads them.
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string &a, const std::string &b) {
+        return collator.compare(QString::fromLocal8Bit(a.data(), static_cast<qsizetype>(a.size())),
+                   QString::fromLocal8Bit(b.data(), static_cast<qsizetype>(b.size())))
+            < 0;
+    });
+
+    const QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    TextLines lines = sorted;
+    std::vector<std::size_t> order;
+    collation.sortStably(lines, order);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(lines.toStrings(), sorted);
+
+    for (const std::size_t at :
+        { std::size_t { 1 }, std::size_t { 2000 }, std::size_t { 4321 }, std::size_t { 5998 } }) {
+        // The nearest pair of lines from here on that the collator does not take as equal.
+        std::size_t first = at;
+        while (collator.compare(
+                   QString::fromLocal8Bit(sorted[first].data()), QString::fromLocal8Bit(sorted[first + 1].data()))
+            == 0)
+            ++first;
+        SCOPED_TRACE(sorted[first] + " turned with " + sorted[first + 1]);
+        std::vector<std::string> turned = sorted;
+        std::swap(turned[first], turned[first + 1]);
+        TextLines given = turned;
+        collation.sortStably(given, order);
+        EXPECT_FALSE(order.empty());
+        EXPECT_EQ(given.toStrings(), sorted);
+    }
+}
+
+// A list long enough to be looked at in slices on several threads: a pair turned in any slice, or at the
+// border of two, is found.
+TEST(CollationOrderOfALongList, IsFoundOutOfOrderInEverySlice)
+{
+    constexpr std::size_t count = 520000; // four slices of 130,000 lines
+    std::vector<std::string> sorted;
+    sorted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, 6 - number.size(), '0');
+        sorted.push_back(MakeListItem(number, i % 1000 == 0 ? "Caf\xC3\xA9" : "Task", "0", "0.00"));
+    }
+    const QtCollation collation { QLocale(QStringLiteral("en_US")) };
+    std::vector<std::size_t> order;
+    {
+        TextLines lines = sorted;
+        collation.sortStably(lines, order);
+        EXPECT_TRUE(order.empty());
+    }
+    for (const std::size_t at : { std::size_t { 10 }, std::size_t { 129999 }, std::size_t { 390000 }, count - 2 }) {
+        SCOPED_TRACE(at);
+        std::vector<std::string> turned = sorted;
+        std::swap(turned[at], turned[at + 1]);
+        TextLines lines = turned;
+        collation.sortStably(lines, order);
+        ASSERT_FALSE(order.empty());
+        EXPECT_TRUE(lines[at] == sorted[at] && lines[at + 1] == sorted[at + 1]);
     }
 }
 

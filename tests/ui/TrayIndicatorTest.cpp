@@ -4,6 +4,7 @@
 #include "ledger/TaskLine.h"
 #include "ui/Pictures.h"
 #include "ui/StatusBar.h"
+#include "ui/TaskListView.h"
 #include "ui/TrayIndicator.h"
 
 #include <QAction>
@@ -119,6 +120,116 @@ TEST_F(TrayIndicatorTest, ShowsAnAmpersandInADescriptionAsItStands)
     EXPECT_EQ(menuTexts().mid(0, 3), (QStringList { "A100 Design review", "B200 Customer support", "C300 R&&D" }));
     item("C300 R&&D")->trigger();
     EXPECT_EQ(form->ledger().list().selection(), 2);
+}
+
+// A long list: tasks T000 to T(count - 1), each named by its row.
+class LongListTrayTest : public TrayIndicatorTest
+{
+protected:
+    void startLong(int count, int active)
+    {
+        destroy();
+        std::string file;
+        for (int row = 0; row < count; ++row)
+            file += MakeListItem(taskNumber(row), "Task", "0", "0.00") + "\r\n";
+        file += std::to_string(active) + "\r\n" + (active >= 0 ? "12/20/26 14:05:09" : "") + "\r\n";
+        writeDataFile(file);
+        create().show();
+        tray = new ui::TrayIndicator(*form);
+    }
+
+    static std::string taskNumber(int row)
+    {
+        const std::string digits = std::to_string(row);
+        return "T" + std::string(4 - digits.size(), '0') + digits;
+    }
+    static QString itemText(int row) { return QString::fromStdString(taskNumber(row)) + " Task"; }
+
+    // The task items of the menu, the checked one marked.
+    QStringList taskTexts() const
+    {
+        QStringList texts = menuTexts();
+        return texts.mid(0, texts.indexOf(QStringLiteral("-")));
+    }
+    static QStringList rows(int first, int last, int checked)
+    {
+        QStringList texts;
+        for (int row = first; row <= last; ++row)
+            texts << itemText(row) + (row == checked ? "*" : "");
+        return texts;
+    }
+};
+
+TEST_F(LongListTrayTest, ListsTheTasksAroundTheActiveOne)
+{
+    struct Case
+    {
+        const char *name;
+        int active;
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        { "in the middle", 500, 490, 509 },
+        { "near the top", 3, 0, 19 },
+        { "the first", 0, 0, 19 },
+        { "near the end", 995, 980, 999 },
+        { "the last", 999, 980, 999 },
+    };
+    startLong(1000, 500);
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        form->ListBox1->userSelected(row.active);
+        settle();
+        EXPECT_EQ(taskTexts(), rows(row.first, row.last, row.active));
+    }
+}
+
+TEST_F(LongListTrayTest, ChoosingATaskSelectsItsRow)
+{
+    startLong(1000, 500);
+    item(itemText(495))->trigger();
+    EXPECT_EQ(form->ledger().list().selection(), 495);
+    settle();
+    EXPECT_EQ(taskTexts(), rows(485, 504, 495)) << "the menu follows the new active task";
+    item(itemText(504))->trigger();
+    EXPECT_EQ(form->ledger().list().selection(), 504);
+}
+
+TEST_F(LongListTrayTest, WithNoTaskActiveListsTheTasksAroundTheLastThatWas)
+{
+    startLong(1000, 500);
+    item("&Stop the Clock")->trigger();
+    settle();
+    EXPECT_EQ(taskTexts(), rows(490, 509, -1));
+
+    startLong(1000, -1);
+    EXPECT_EQ(taskTexts(), rows(0, 19, -1)) << "from the start of the list when none was";
+}
+
+// A change of the list or the minute tick costs the menu the tasks it shows, not the list's length, and
+// leaves the items alone where they show the same tasks.
+TEST_F(LongListTrayTest, KeepsItsItemsWhileTheTasksTheyShowStay)
+{
+    startLong(1000, 500);
+    const QList<QAction *> before = tray->menu()->actions();
+    clock.advanceSeconds(60);
+    ASSERT_TRUE(QMetaObject::invokeMethod(form->Timer2, "timeout"));
+    form->ledger().list().replace(10, MakeListItem("T0010", "Renamed far away", "0", "0.00"));
+    settle();
+    EXPECT_EQ(tray->menu()->actions(), before);
+
+    form->ledger().list().remove(499);
+    settle();
+    EXPECT_EQ(taskTexts(), rows(489, 498, -1) + rows(500, 509, 500)) << "the active task's row moved up by one";
+}
+
+TEST_F(LongListTrayTest, ShowsAListOfTwentyTasksWhole)
+{
+    startLong(20, 19);
+    EXPECT_EQ(taskTexts(), rows(0, 19, 19));
+    startLong(21, 20);
+    EXPECT_EQ(taskTexts(), rows(1, 20, 20));
 }
 
 TEST_F(TrayIndicatorTest, ShowBringsAMinimizedWindowBack)
