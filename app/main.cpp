@@ -94,19 +94,27 @@ void saveWhenEndedFromOutside()
 
 // The information box of a start that finds what earlier runs kept aside, naming every such file, so that the
 // user is never left with an empty list and no hint where the tasks went.
-QString keptFilesNotice(const std::vector<std::filesystem::path> &files)
+QString keptFilesNotice(const std::vector<ledora::storage::KeptFile> &files)
 {
+    using ledora::storage::KeptKind;
     QString text = QStringLiteral("Files that earlier runs of Quendral Ledora kept, so that no tasks were lost:\n");
     for (const auto &file : files) {
-        const QString name = ledora::ui::fromLocal8Bit(ledora::storage::pathText(std::filesystem::absolute(file)));
-        const std::u8string kept = file.filename().u8string();
+        const QString name = ledora::ui::fromLocal8Bit(ledora::storage::pathText(std::filesystem::absolute(file.path)));
         QString why;
-        if (kept.starts_with(ledora::storage::rescueFileName.u8string()))
+        switch (file.kind) {
+        case KeptKind::Unsaved:
             why = QStringLiteral("the tasks of a run whose save at its end failed");
-        else if (kept.starts_with(ledora::storage::unreadFileName.u8string()))
+            break;
+        case KeptKind::Unread:
             why = QStringLiteral("a data file that could not be loaded");
-        else
+            break;
+        case KeptKind::Changed:
             why = QStringLiteral("a data file that another program had changed");
+            break;
+        case KeptKind::UnmatchedJournal:
+            why = QStringLiteral("the changes of a run that did not end, made to another version of lddata.txt");
+            break;
+        }
         text += QStringLiteral("\n%1 (%2)").arg(name, why);
     }
     text += QStringLiteral("\n\nTo go on with the tasks of one of them, put it in place of lddata.txt while Quendral "

@@ -11,6 +11,7 @@ against its floor measured in the same run:
   peak memory (VmHWM), 100,000 tasks               against the start with 0 tasks plus the file's size
   SIGTERM to the end with its save, 100,000 tasks   against cp and sync of the file
   start with a single 50 MiB line                  against reading the file; its peak memory against its size
+  the same line active (its minutes do not read)    the same, to the error box that reports it
   start to the first viewable window, 1,000,000 tasks against the start with 0 tasks
   peak memory (VmHWM), 1,000,000 tasks             against the start with 0 tasks plus 1.5 x the file's size
   SIGTERM to the end with its save, 1,000,000 tasks against cp and sync of that file
@@ -138,7 +139,7 @@ def main():
     parser.add_argument("--no-huge", action="store_true", help="leave out the single 50 MiB line")
     parser.add_argument("--no-million", action="store_true", help="leave out the 1,000,000 tasks")
     parser.add_argument("--cases", help="only these cases, separated by commas (floor, empty, large, copy, read, "
-                        "huge, million, copy-million), for a quick look; the table then shows what they allow")
+                        "huge, hugeactive, million, copy-million), for a quick look; the table then shows what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
     arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
@@ -157,6 +158,7 @@ def main():
         files = {"empty": b"-1\r\n\r\n", "large": large_file(TASKS)}
         if not arguments.no_huge:
             files["huge"] = b"x" * HUGE_LINE + b"\r\n-1\r\n\r\n"
+            files["hugeactive"] = b"x" * HUGE_LINE + b"\r\n0\r\n\r\n"
         if not arguments.no_million:
             files["million"] = large_file(MILLION)
         sources = {}
@@ -165,7 +167,7 @@ def main():
             with open(sources[name], "wb") as file:
                 file.write(data)
 
-        cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge"]) \
+        cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge", "hugeactive"]) \
             + ([] if arguments.no_million else ["million", "copy-million"])
         if arguments.cases:
             cases = [case for case in cases if case in arguments.cases.split(",")]
@@ -228,6 +230,12 @@ def main():
         rows.append(("peak memory, one 50 MiB line", "%.1f MiB" % (of("huge", "vmhwm_kib") / 1024),
                      "%.1f MiB file" % (huge_size / 1024), "%.2f x the file" % (of("huge", "vmhwm_kib") / huge_size),
                      "<= 3 x"))
+        rows.append(("start to its error box, one 50 MiB active line", "%.0f ms" % of("hugeactive", "window_ms"),
+                     "%.0f ms 0 tasks" % of("empty", "window_ms"),
+                     "+%.0f ms over 0 tasks" % (of("hugeactive", "window_ms") - of("empty", "window_ms")), "<= 1 s"))
+        rows.append(("peak memory, one 50 MiB active line", "%.1f MiB" % (of("hugeactive", "vmhwm_kib") / 1024),
+                     "%.1f MiB file" % (huge_size / 1024),
+                     "%.2f x the file" % (of("hugeactive", "vmhwm_kib") / huge_size), "<= 3 x"))
     if "million" in files:
         million_size = len(files["million"]) / 1024
         rows.append(("start to window, 1,000,000 tasks", "%.0f ms" % of("million", "window_ms"), "%.0f ms 0 tasks"

@@ -97,6 +97,14 @@ std::string leftJustified(std::string_view text, std::size_t width)
     return result;
 }
 
+std::string shownValue(std::string_view text)
+{
+    const std::size_t end = byteOffsetOfCharacter(text, shownValueCharacters);
+    if (end >= text.size())
+        return std::string(text);
+    return std::string(text.substr(0, end)) + "...";
+}
+
 std::string rightJustified(std::string_view text, std::size_t width)
 {
     const std::size_t count = characterCount(text);

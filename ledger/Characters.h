@@ -34,6 +34,15 @@ std::string_view characters(std::string_view text, std::size_t first, std::size_
 // The text cut to its first `width` characters, or filled with blanks on the right to that width.
 std::string leftJustified(std::string_view text, std::size_t width);
 
+// The most characters of one value that the system lays out wherever it shows it to the user (a message in
+// a box, a status panel, the tray's tooltip and menu, an accessible name): a few lines of a box, never more
+// than a screen holds. A damaged file may hold a value of many megabytes, whose layout alone would take
+// minutes and gigabytes; the files keep every value whole.
+inline constexpr std::size_t shownValueCharacters = 256;
+
+// The value as shown: whole up to shownValueCharacters characters, else its first ones followed by "...".
+std::string shownValue(std::string_view text);
+
 // The text filled with blanks on the left to `width` characters; a longer text is kept whole.
 std::string rightJustified(std::string_view text, std::size_t width);
 

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Failure.h"
 
+#include "Characters.h"
+
 namespace ledora {
 
 Failure invalidInteger(std::string_view text)
 {
-    return Failure("'" + std::string(text) + "' is not a valid integer value");
+    return Failure("'" + shownValue(text) + "' is not a valid integer value");
 }
 
 Failure invalidDateTime(std::string_view text)
 {
-    return Failure("'" + std::string(text) + "' is not a valid date and time");
+    return Failure("'" + shownValue(text) + "' is not a valid date and time");
 }
 
 Failure indexOutOfBounds(long long index)

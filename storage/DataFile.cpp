@@ -7,6 +7,9 @@
 #include "ledger/Failure.h"
 #include "ledger/Integer.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace ledora::storage {
 
 bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
@@ -78,17 +81,70 @@ void takeDataFileLines(TextLines lines, TaskClock &clock)
     takeDataFile(std::move(content), clock);
 }
 
+namespace {
+
+// Splits the file into lines as far as the memory goes: when it runs out, the lines are dropped at once (the
+// rest of the run needs the memory) and the rest of the file is passed over, so that the read still notes
+// every byte of the file.
+class LinesAsFarAsMemoryGoes final : public FileSystem::Receiver
+{
+public:
+    void expect(std::uintmax_t size) override
+    {
+        m_size = size;
+        m_splitter.expect(size);
+    }
+    void take(std::string_view piece) override
+    {
+        if (m_outOfMemory)
+            return;
+        try {
+            m_splitter.take(piece);
+        } catch (const std::bad_alloc &) {
+            m_outOfMemory = true;
+            m_splitter = LineSplitter();
+        } catch (const std::length_error &) {
+            m_outOfMemory = true;
+            m_splitter = LineSplitter();
+        }
+    }
+    bool outOfMemory() const { return m_outOfMemory; }
+    std::uintmax_t size() const { return m_size; }
+    TextLines finish() { return m_splitter.finish(); }
+
+private:
+    LineSplitter m_splitter;
+    std::uintmax_t m_size = 0;
+    bool m_outOfMemory = false;
+};
+
+} // namespace
+
+Failure tooLargeToLoad(const std::filesystem::path &path)
+{
+    return Failure("Not enough memory to load file " + pathText(path));
+}
+
 DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &fileSystem, const Collation &collation)
 {
     DataFileContent content;
-    LineSplitter splitter;
+    LinesAsFarAsMemoryGoes splitter;
     if (!content.onDisk.noteOnDisk(path, fileSystem, splitter)) {
         content.failure = Failure("Cannot open file " + pathText(path));
         return content;
     }
-    parseDataFileLines(splitter.finish(), content, collation);
-    // The first totals follow at once; counted here, they cost the thread that read the file, not the window.
-    content.lines.total.countAhead(content.lines.lines);
+    if (splitter.outOfMemory()) {
+        content.failure = tooLargeToLoad(path);
+        return content;
+    }
+    try {
+        parseDataFileLines(splitter.finish(), content, collation);
+        // The first totals follow at once; counted here, they cost the thread that read the file, not the window.
+        content.lines.total.countAhead(content.lines.lines);
+    } catch (const std::bad_alloc &) {
+        content.lines = {};
+        content.failure = tooLargeToLoad(path);
+    }
     return content;
 }
 
@@ -106,16 +162,38 @@ void saveDataFile(const std::filesystem::path &path, const TaskClock &clock, Fil
     writeTextFile(path, DataFileText(clock), fileSystem);
 }
 
+namespace {
+
+// Whether the file holds any byte, looked at through its first piece only.
+std::optional<bool> holdsBytes(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    class FirstPiece final : public FileSystem::Receiver
+    {
+    public:
+        void expect(std::uintmax_t) override { }
+        void take(std::string_view piece) override { any = any || !piece.empty(); }
+        bool any = false;
+    };
+    FirstPiece first;
+    if (!fileSystem.readInto(path, first))
+        return std::nullopt;
+    return first.any;
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::path &path, FileSystem &fileSystem)
 {
     if (!fileSystem.exists(path))
         return std::nullopt;
-    const auto content = fileSystem.readAll(path);
-    if (!content)
+    const auto any = holdsBytes(path, fileSystem);
+    if (!any)
         throw Failure("Cannot create file " + pathText(path));
-    if (content->empty())
+    if (!*any)
         return std::nullopt;
-    return writeFreshFile(path.parent_path() / unreadFileName, *content, path, fileSystem);
+    // Copied piece by piece: a file too large to be loaded is never held whole to be kept either.
+    const FileContent content(path, fileSystem);
+    return writeFreshFile(path.parent_path() / unreadFileName, content, path, fileSystem);
 }
 
 std::optional<std::filesystem::path> keepChangedDataFile(
@@ -123,17 +201,16 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 {
     if (!fileSystem.exists(path))
         return std::nullopt;
-    // The file is compared piece by piece; only a file that changed is read whole, to be kept.
+    // The file is compared piece by piece; only a file that changed is read again, to be copied as it is read.
     const auto changed = known.differsOnDisk(path, fileSystem);
     if (!changed)
         throw Failure("Cannot create file " + pathText(path));
     if (!*changed)
         return std::nullopt;
-    const auto content = fileSystem.readAll(path);
-    if (!content)
-        throw Failure("Cannot create file " + pathText(path));
-    auto kept = writeFreshFile(path.parent_path() / changedFileName, *content, path, fileSystem);
-    known.note(*content);
+    const FileContent content(path, fileSystem);
+    const DiskVersion::FingerprintedText copied(content);
+    auto kept = writeFreshFile(path.parent_path() / changedFileName, copied, path, fileSystem);
+    known.note(copied);
     return kept;
 }
 

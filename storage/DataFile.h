@@ -58,8 +58,13 @@ struct DataFileContent
 };
 
 // Reads the data file once, for its lines and the print of its bytes, and parses and orders them as
-// takeDataFileLines does. A failure of the load ("Cannot open file %s" among them) is carried, not thrown.
+// takeDataFileLines does. A failure of the load ("Cannot open file %s" among them, and tooLargeToLoad for a
+// file whose lines do not fit in memory) is carried, not thrown.
 DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &fileSystem, const Collation &collation);
+
+// The failure of a load that ran out of memory (a damaged file of many gigabytes, a large file under a
+// memory limit): "Not enough memory to load file %s".
+Failure tooLargeToLoad(const std::filesystem::path &path);
 
 // Takes what was read into the clock as takeDataFileLines takes the lines, with the same failures.
 void takeDataFile(DataFileContent content, TaskClock &clock);

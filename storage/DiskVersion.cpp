@@ -86,14 +86,12 @@ void DiskVersion::note(const FingerprintedText &written)
 {
     m_noted = true;
     m_fingerprint = written.m_fingerprint;
-    m_stamp.reset(); // the file was changed a moment ago, by this run
 }
 
 void DiskVersion::note(const std::optional<std::string_view> &content)
 {
     m_noted = true;
     m_fingerprint = fingerprint(content);
-    m_stamp.reset();
 }
 
 bool DiskVersion::differs(const std::optional<std::string_view> &content) const
@@ -133,20 +131,13 @@ bool DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &file
         Fingerprinter &m_fingerprinter;
         FileSystem::Receiver &m_other;
     };
-    // Changes are stamped by a coarse clock, at most one tick (a few milliseconds) behind the time read here.
-    constexpr std::int64_t settledAfter = 20'000'000; // nanoseconds
-    const std::int64_t readFrom = fileSystem.stampTimeNow();
-    const auto before = fileSystem.stamp(path);
     Fingerprinter fingerprinter;
     Both both(fingerprinter, alongside);
-    m_noted = true;
+    m_noted = false;
+    m_fingerprint.reset();
     const bool read = fileSystem.readInto(path, both);
+    m_noted = true;
     m_fingerprint = read ? std::optional<Fingerprint>(fingerprinter.fingerprint()) : std::nullopt;
-    // The stamp tells the bytes read only when nothing changed the file while it was read, and when its last
-    // change lies far enough before the read that any later change gets a later time.
-    const auto after = read ? fileSystem.stamp(path) : std::nullopt;
-    const bool settled = before && after && *before == *after && before->changed < readFrom - settledAfter;
-    m_stamp = settled ? after : std::nullopt;
     return read;
 }
 
@@ -157,8 +148,6 @@ bool DiskVersion::differs(const DiskVersion &other) const
 
 std::optional<bool> DiskVersion::differsOnDisk(const std::filesystem::path &path, FileSystem &fileSystem) const
 {
-    if (m_noted && m_stamp && fileSystem.stamp(path) == m_stamp)
-        return false;
     Fingerprinter fingerprinter;
     if (!fileSystem.readInto(path, fingerprinter))
         return std::nullopt;

@@ -16,11 +16,9 @@ namespace ledora::storage {
 // What this run last knew the data file on disk to hold: the bytes it last read or wrote, or that
 // there was no file. It knows them by their size and a 64-bit hash: a file whose bytes are the same is
 // the same file, however often another program has rewritten or touched it; one whose bytes differ
-// has changed, even where its size and time stamp stayed.
-//
-// A file read whose last change lay more than a tick of the system's clock before the read began keeps
-// its stamp as well: any later change, however small, gets a later change time, so while the stamp stays
-// the same the file is known to hold what was read, without reading it again.
+// has changed, even where its size and time stamp stayed. A file's time stamps are never taken for its
+// bytes: file systems that stamp whole seconds, and stores through a shared mapping, change the bytes
+// without changing the stamp. Reading the file in pieces costs less than the save's own flush to the disk.
 class DiskVersion final
 {
     struct Fingerprint
@@ -54,7 +52,7 @@ public:
     // The same for the file's content, read piece by piece rather than held whole: nothing when it cannot be read.
     void noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem);
     // The same, handing every piece read to `alongside` as well, so that the file is read once for both;
-    // false when it cannot be read.
+    // false when it cannot be read. Where `alongside` fails, nothing is noted and its failure is passed on.
     bool noteOnDisk(const std::filesystem::path &path, FileSystem &fileSystem, FileSystem::Receiver &alongside);
     // Whether the content differs from what was last noted; false while nothing was noted.
     bool differs(const std::optional<std::string_view> &content) const;
@@ -73,7 +71,6 @@ private:
 
     bool m_noted = false;
     std::optional<Fingerprint> m_fingerprint;
-    std::optional<FileSystem::Stamp> m_stamp; // of the file that holds the bytes noted, where it tells them
 };
 
 } // namespace ledora::storage

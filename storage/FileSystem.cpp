@@ -3,17 +3,24 @@
 
 #include "LocalFileSystem.h"
 
+#include <new>
+
 namespace ledora::storage {
 namespace {
 
-// Collects the pieces of a file into one text of the file's size.
+// Collects the pieces of a file into one text, with room for the file's size where that can be had.
 class CollectedText final : public FileSystem::Receiver
 {
 public:
     void expect(std::uintmax_t size) override
     {
-        if (size < text.max_size())
+        if (size >= text.max_size())
+            return;
+        try {
             text.reserve(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc &) {
+            // Then the text grows as the pieces come, as far as the memory goes.
+        }
     }
     void take(std::string_view piece) override { text.append(piece); }
 
@@ -21,16 +28,6 @@ public:
 };
 
 } // namespace
-
-std::optional<FileSystem::Stamp> FileSystem::stamp(const std::filesystem::path &)
-{
-    return std::nullopt;
-}
-
-std::int64_t FileSystem::stampTimeNow()
-{
-    return 0;
-}
 
 bool FileSystem::readInto(const std::filesystem::path &path, Receiver &receiver)
 {

@@ -13,7 +13,8 @@ namespace ledora::storage {
 
 // The few file operations the system's readers and writers need, behind an interface so
 // that tests can make each step fail. None of them ever blocks on a special file (a FIFO, a
-// device): a name is looked at before anything is opened, and only a regular file is opened.
+// device): a file is opened without waiting for the other end of a FIFO or for a device, and only
+// once the opened file proves to be a regular one is it read or written.
 class FileSystem
 {
 public:
@@ -21,6 +22,10 @@ public:
     {
     public:
         virtual ~NewFile() = default;
+        // Makes sure the disk has room for a file of `size` bytes before anything is written, so that a
+        // write over an existing file never stops part-way for want of room; a file is never made shorter
+        // by it. False, with the file as it was, when the room cannot be had.
+        virtual bool reserve(std::uintmax_t size) = 0;
         virtual bool write(std::string_view bytes) = 0;
         // Flushes the file to the disk and closes it.
         virtual bool flushAndClose() = 0;
@@ -47,22 +52,10 @@ public:
     {
     public:
         virtual ~Receiver() = default;
-        // The file's size, told before the first piece.
+        // The file's size, told before the first piece: a hint for the room to take, which never makes a
+        // read fail (a file may be far larger than the memory there is).
         virtual void expect(std::uintmax_t size) = 0;
         virtual void take(std::string_view piece) = 0;
-    };
-
-    // What tells one version of a file from another without reading it: which file it is, its size, and the
-    // times of the last change of its content and of the file itself. The system sets the latter at every
-    // change, and no program can set it back.
-    struct Stamp
-    {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::uintmax_t size = 0;
-        std::int64_t modified = 0; // nanoseconds since the epoch
-        std::int64_t changed = 0; // nanoseconds since the epoch
-        friend bool operator==(const Stamp &, const Stamp &) = default;
     };
 
     virtual ~FileSystem() = default;
@@ -70,7 +63,8 @@ public:
     // The whole content, or nothing when the file cannot be opened for reading.
     virtual std::optional<std::string> readAll(const std::filesystem::path &path) = 0;
     // Hands the content to the receiver in pieces, in order, so that no copy of the whole file need be held;
-    // false (the pieces handed over then count for nothing) when the file cannot be opened or read. This
+    // false (the pieces handed over then count for nothing) when the file cannot be opened or read, or is
+    // not a regular file once opened. A failure of the receiver (it runs out of memory) is passed on. This
     // default reads the file whole with readAll and hands it over in one piece.
     virtual bool readInto(const std::filesystem::path &path, Receiver &receiver);
     virtual bool exists(const std::filesystem::path &path) = 0;
@@ -86,18 +80,14 @@ public:
         const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal)
         = 0;
     // Opens an existing regular file to be written over from its start; whatever the old content
-    // had beyond the new one is cut off when the file is closed.
+    // had beyond the new one is cut off when the file is closed. The room for the new content is
+    // reserved (NewFile::reserve) before the first byte is written.
     virtual std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) = 0;
     // Puts `from` in place of `to` in one step.
     virtual bool replace(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
     virtual void remove(const std::filesystem::path &path) = 0;
     // The names of the entries of a folder.
     virtual std::vector<std::filesystem::path> list(const std::filesystem::path &folder) = 0;
-    // The stamp of a regular file (through links); nothing when the file cannot be looked at, or where the
-    // platform keeps no change time that programs cannot set (as on Windows). This default gives nothing.
-    virtual std::optional<Stamp> stamp(const std::filesystem::path &path);
-    // The time now, by the clock that stamps changes, as Stamp counts it.
-    virtual std::int64_t stampTimeNow();
 };
 
 FileSystem &realFileSystem();

@@ -3,10 +3,9 @@
 #include "LocalFileSystem.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace ledora::storage {
@@ -27,6 +26,30 @@ public:
     }
     DescriptorNewFile(const DescriptorNewFile &) = delete;
     DescriptorNewFile &operator=(const DescriptorNewFile &) = delete;
+
+    bool reserve(std::uintmax_t size) override
+    {
+        struct stat status
+        {
+        };
+        if (size > static_cast<std::uintmax_t>(std::numeric_limits<off_t>::max())
+            || ::fstat(m_descriptor, &status) != 0)
+            return false;
+        if (static_cast<off_t>(size) <= status.st_size)
+            return true; // the blocks the old content holds take the new one
+        // The room is taken beyond the old end only; where it cannot all be had, the file goes back to its old
+        // size (the C library's stand-in for a file system without the call writes zeros there).
+        if (::posix_fallocate(m_descriptor, 0, static_cast<off_t>(size)) == 0)
+            return true;
+        struct stat after
+        {
+        };
+        if (::fstat(m_descriptor, &after) == 0 && after.st_size > status.st_size
+            && ::ftruncate(m_descriptor, status.st_size) != 0) {
+            // The zeros after the old content end its text for every reader.
+        }
+        return false;
+    }
 
     bool write(std::string_view bytes) override
     {
@@ -57,11 +80,12 @@ private:
     off_t m_size = 0;
 };
 
-// Opens an existing regular file for writing: never follows a link, never waits for the other end of a
-// FIFO or for a device, and gives back nothing for anything but a regular file.
-int openRegularForWriting(const std::filesystem::path &path)
+// Opens an existing regular file: never waits for the other end of a FIFO or for a device, and gives back
+// nothing for anything but a regular file, as the opened file shows, whatever the name stood for a moment
+// before. The descriptor then blocks as usual (a regular file never makes it wait).
+int openRegular(const std::filesystem::path &path, int flags)
 {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     struct stat status
@@ -75,6 +99,32 @@ int openRegularForWriting(const std::filesystem::path &path)
     return descriptor;
 }
 
+// For writing, a link of that name is never followed: the writers resolve links themselves.
+int openRegularForWriting(const std::filesystem::path &path)
+{
+    return openRegular(path, O_WRONLY | O_NOFOLLOW);
+}
+
+// A descriptor closed however the read ends, a failure of the receiver included.
+class ReadDescriptor final
+{
+public:
+    explicit ReadDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    { }
+    ~ReadDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    ReadDescriptor(const ReadDescriptor &) = delete;
+    ReadDescriptor &operator=(const ReadDescriptor &) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
 // After a rename the directory entry itself must reach the disk too.
 void syncDirectory(const std::filesystem::path &directory)
 {
@@ -85,56 +135,31 @@ void syncDirectory(const std::filesystem::path &directory)
     }
 }
 
-std::int64_t nanoseconds(const timespec &time)
-{
-    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
 class PosixFileSystem final : public LocalFileSystem
 {
 public:
     bool readInto(const std::filesystem::path &path, Receiver &receiver) override
     {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error))
+        // Through links, as every reader of the system's files goes.
+        const ReadDescriptor file(openRegular(path, O_RDONLY));
+        if (file.get() < 0)
             return false;
-        std::FILE *file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            return false;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        receiver.expect(error ? 0 : size);
-        // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
-        std::string piece(std::size_t { 64 } * 1024, '\0');
-        bool failed = false;
-        for (;;) {
-            const std::size_t count = std::fread(piece.data(), 1, piece.size(), file);
-            if (count > 0)
-                receiver.take(std::string_view(piece.data(), count));
-            if (count < piece.size()) {
-                failed = std::ferror(file) != 0;
-                break;
-            }
-        }
-        std::fclose(file);
-        return !failed;
-    }
-
-    std::optional<Stamp> stamp(const std::filesystem::path &path) override
-    {
         struct stat status
         {
         };
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-            return std::nullopt;
-        return Stamp { static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            static_cast<std::uintmax_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim) };
-    }
-
-    std::int64_t stampTimeNow() override
-    {
-        timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        return nanoseconds(now);
+        receiver.expect(::fstat(file.get(), &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0);
+        // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
+        std::string piece(std::size_t { 64 } * 1024, '\0');
+        for (;;) {
+            const ssize_t count = ::read(file.get(), piece.data(), piece.size());
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return false;
+            if (count == 0)
+                return true;
+            receiver.take(std::string_view(piece.data(), static_cast<std::size_t>(count)));
+        }
     }
 
     Kind kind(const std::filesystem::path &path) override

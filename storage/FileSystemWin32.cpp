@@ -3,7 +3,7 @@
 #include "LocalFileSystem.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <limits>
 #include <windows.h>
 
 namespace ledora::storage {
@@ -24,6 +24,21 @@ public:
     }
     HandleNewFile(const HandleNewFile &) = delete;
     HandleNewFile &operator=(const HandleNewFile &) = delete;
+
+    bool reserve(std::uintmax_t size) override
+    {
+        LARGE_INTEGER current {};
+        if (size > static_cast<std::uintmax_t>(std::numeric_limits<LONGLONG>::max())
+            || !GetFileSizeEx(m_handle, &current))
+            return false;
+        if (static_cast<LONGLONG>(size) <= current.QuadPart)
+            return true; // the clusters the old content holds take the new one
+        // Clusters for the whole new size, taken beyond the old end without moving it; an allocation of less
+        // than the file's size would cut it, which is never asked for here.
+        FILE_ALLOCATION_INFO allocation {};
+        allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+        return SetFileInformationByHandle(m_handle, FileAllocationInfo, &allocation, sizeof allocation);
+    }
 
     bool write(std::string_view bytes) override
     {
@@ -62,35 +77,36 @@ bool isDiskFile(HANDLE handle)
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
-// Windows keeps no change time that programs cannot set, so this file system gives no stamps (the
-// base's default) and a save always compares the file's content.
 class Win32FileSystem final : public LocalFileSystem
 {
 public:
     bool readInto(const std::filesystem::path &path, Receiver &receiver) override
     {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error))
+        // Only a file on the disk is read, as the opened handle shows: never a pipe or a device, whatever the
+        // name stood for a moment before.
+        const HANDLE handle = openExisting(path, GENERIC_READ);
+        if (handle == INVALID_HANDLE_VALUE)
             return false;
-        std::FILE *file = _wfopen(path.c_str(), L"rb");
-        if (!file)
+        struct Closer
+        {
+            HANDLE handle;
+            ~Closer() { CloseHandle(handle); }
+        } closer { handle };
+        if (!isDiskFile(handle))
             return false;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        receiver.expect(error ? 0 : size);
+        LARGE_INTEGER size {};
+        receiver.expect(
+            GetFileSizeEx(handle, &size) && size.QuadPart > 0 ? static_cast<std::uintmax_t>(size.QuadPart) : 0);
         // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
         std::string piece(std::size_t { 64 } * 1024, '\0');
-        bool failed = false;
         for (;;) {
-            const std::size_t count = std::fread(piece.data(), 1, piece.size(), file);
-            if (count > 0)
-                receiver.take(std::string_view(piece.data(), count));
-            if (count < piece.size()) {
-                failed = std::ferror(file) != 0;
-                break;
-            }
+            DWORD count = 0;
+            if (!ReadFile(handle, piece.data(), static_cast<DWORD>(piece.size()), &count, nullptr))
+                return false;
+            if (count == 0)
+                return true;
+            receiver.take(std::string_view(piece.data(), count));
         }
-        std::fclose(file);
-        return !failed;
     }
 
     Kind kind(const std::filesystem::path &path) override
@@ -200,7 +216,8 @@ FileSystem &realFileSystem()
 
 std::string pathText(const std::filesystem::path &path)
 {
-    const std::wstring &name = path.native();
+    // Windows writes its paths with backslashes, and so do the messages.
+    const std::wstring name = std::filesystem::path(path).make_preferred().native();
     if (name.empty())
         return {};
     const int size = static_cast<int>(name.size());

@@ -1,36 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeptFiles.h"
 
+#include "SafeWrite.h"
+
 #include <algorithm>
-#include <array>
-#include <cstring>
+#include <utility>
 
 namespace ledora::storage {
 namespace {
 
-// A kept file's own name, or that name with "." and a number after it. Compared as UTF-8, which any name
-// converts to, on Windows too.
-bool isKeptName(const std::filesystem::path &path)
+// The kind of file a kept name stands for, if it is one: a kept file's own name, or that name with "." and a
+// number after it.
+std::optional<KeptKind> keptKind(const std::filesystem::path &name)
 {
-    const std::u8string name = path.u8string();
-    for (const auto &kept : std::array { rescueFileName, unreadFileName, changedFileName, unmatchedJournalName }) {
-        const std::u8string base = kept.u8string();
-        if (name == base)
-            return true;
-        if (name.size() > base.size() + 1 && name.compare(0, base.size(), base) == 0 && name[base.size()] == u8'.'
-            && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
-                [](char8_t c) { return c >= u8'0' && c <= u8'9'; }))
-            return true;
+    for (const auto &[base, kind] : { std::pair { rescueFileName, KeptKind::Unsaved },
+             std::pair { unreadFileName, KeptKind::Unread }, std::pair { changedFileName, KeptKind::Changed },
+             std::pair { unmatchedJournalName, KeptKind::UnmatchedJournal } }) {
+        if (isFreshName(name, base))
+            return kind;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::vector<std::filesystem::path> findKeptFiles(
-    const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem)
+std::vector<KeptFile> findKeptFiles(const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem)
 {
-    std::vector<std::filesystem::path> kept;
+    std::vector<KeptFile> kept;
     std::vector<std::filesystem::path> seen;
     for (const auto &folder : folders) {
         std::error_code error;
@@ -38,14 +34,14 @@ std::vector<std::filesystem::path> findKeptFiles(
         if (std::find(seen.begin(), seen.end(), identity) != seen.end())
             continue;
         seen.push_back(identity);
-        std::vector<std::filesystem::path> names;
+        std::vector<KeptFile> found;
         for (const auto &name : fileSystem.list(folder)) {
-            if (isKeptName(name))
-                names.push_back(name);
+            const auto kind = keptKind(name);
+            if (kind && fileSystem.kind(folder / name) == FileSystem::Kind::Regular)
+                found.push_back({ folder / name, *kind });
         }
-        std::sort(names.begin(), names.end());
-        for (const auto &name : names)
-            kept.push_back(folder / name);
+        std::sort(found.begin(), found.end(), [](const KeptFile &a, const KeptFile &b) { return a.path < b.path; });
+        kept.insert(kept.end(), found.begin(), found.end());
     }
     return kept;
 }

@@ -27,8 +27,23 @@ inline const std::filesystem::path unreadFileName = "lddata.txt.unread";
 inline const std::filesystem::path changedFileName = "lddata.txt.changed";
 inline const std::filesystem::path unmatchedJournalName = "lddata.txt.journal.unmatched";
 
-// The kept files in the given folders (each looked at once), in the order of the folders and by name.
-std::vector<std::filesystem::path> findKeptFiles(
-    const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem);
+// What a kept file holds, told by its name.
+enum class KeptKind {
+    Unsaved, // lddata.txt.unsaved: the state of a run whose save at its end failed
+    Unread, // lddata.txt.unread: a data file that failed to load
+    Changed, // lddata.txt.changed: a data file that another program had changed
+    UnmatchedJournal, // lddata.txt.journal.unmatched: the journal of a run that ended unsaved, of another data file
+};
+
+struct KeptFile
+{
+    std::filesystem::path path;
+    KeptKind kind;
+    friend bool operator==(const KeptFile &, const KeptFile &) = default;
+};
+
+// The kept files in the given folders (each looked at once), in the order of the folders and by name: the
+// regular files of a kept name only, never a link, FIFO or folder that has one.
+std::vector<KeptFile> findKeptFiles(const std::vector<std::filesystem::path> &folders, FileSystem &fileSystem);
 
 } // namespace ledora::storage

@@ -5,6 +5,7 @@
 
 #include "ledger/Failure.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ledora::storage {
@@ -52,15 +53,30 @@ void writeWhole(Created &created, const TextPieces &text, FileSystem &fileSystem
     }
 }
 
+// The size of the text, its pieces counted once without being kept.
+std::uintmax_t sizeOf(const TextPieces &text)
+{
+    std::uintmax_t size = 0;
+    text.writeTo([&size](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    return size;
+}
+
 // The folder takes no new file but the file itself may be written (a shared folder, a file the
-// administrator opened to this user): the text goes over the old one in place. A failure part-way
-// leaves the file damaged, which the new file put in place avoids wherever the folder allows it.
+// administrator opened to this user): the text goes over the old one in place, once the disk has given
+// the room for all of it, so that a full disk leaves the old file whole. Only a failure of the disk
+// itself part-way (which the room taken makes rare) leaves the file damaged, which the new file put in
+// place avoids wherever the folder allows it.
 void writeInPlace(
     const std::filesystem::path &target, const TextPieces &text, FileSystem &fileSystem, const Failure &cannotCreate)
 {
     auto file = fileSystem.openInPlace(target);
     if (!file)
         throw cannotCreate;
+    if (!file->reserve(sizeOf(text)))
+        throw Failure("Stream write error");
     const bool written = text.writeTo([&file](std::string_view piece) { return file->write(piece); });
     const bool flushed = file->flushAndClose();
     if (!written || !flushed)
@@ -92,6 +108,30 @@ std::filesystem::path freshName(const std::filesystem::path &wanted, int attempt
     return name;
 }
 
+bool isFreshName(const std::filesystem::path &name, const std::filesystem::path &wanted)
+{
+    const std::u8string text = name.u8string();
+    const std::u8string base = wanted.u8string();
+    if (text == base)
+        return true;
+    return text.size() > base.size() + 1 && text.compare(0, base.size(), base) == 0 && text[base.size()] == u8'.'
+        && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, text.end(),
+            [](char8_t c) { return c >= u8'0' && c <= u8'9'; });
+}
+
+void removeLeftoverNewFiles(const std::filesystem::path &path, FileSystem &fileSystem)
+{
+    const auto target = finalTarget(path, fileSystem);
+    if (!target)
+        return;
+    const std::filesystem::path folder = target->parent_path();
+    const std::filesystem::path wanted = newFilePath(*target).filename();
+    for (const auto &name : fileSystem.list(folder)) {
+        if (isFreshName(name, wanted) && fileSystem.kind(folder / name) == Kind::Regular)
+            fileSystem.remove(folder / name);
+    }
+}
+
 std::filesystem::path newFilePath(const std::filesystem::path &path)
 {
     std::filesystem::path result = path;
@@ -102,10 +142,16 @@ std::filesystem::path newFilePath(const std::filesystem::path &path)
 std::filesystem::path writeFreshFile(const std::filesystem::path &wanted, std::string_view text,
     const std::filesystem::path &permissionsOf, FileSystem &fileSystem)
 {
+    return writeFreshFile(wanted, OnePieceText(text), permissionsOf, fileSystem);
+}
+
+std::filesystem::path writeFreshFile(const std::filesystem::path &wanted, const TextPieces &text,
+    const std::filesystem::path &permissionsOf, FileSystem &fileSystem)
+{
     Created created = createFresh(wanted, permissionsOf, fileSystem);
     if (!created.file)
         throw Failure("Cannot create file " + pathText(wanted));
-    writeWhole(created, OnePieceText(text), fileSystem);
+    writeWhole(created, text, fileSystem);
     return created.path;
 }
 

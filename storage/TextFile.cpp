@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace ledora::storage {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t markDecided = byteOrderMark.size();
 
 // Bytes per line of a data file of task lines, for the room the lines are given before they are read.
@@ -42,10 +42,18 @@ void LineSplitter::expect(std::uintmax_t size)
 {
     // Only a hint: a file of shorter lines grows the room as usual, and room never used is handed back. The
     // text's room is the file's size, so that a single huge line is never moved while it grows.
+    // A size beyond any ledger (a damaged file of many gigabytes, a size a network share reports wrongly) is no
+    // reason to ask for that much memory at once: such a file grows its room as it comes, as far as memory goes.
     constexpr std::uintmax_t mostLinesReserved = std::uintmax_t { 1 } << 22;
+    constexpr std::uintmax_t mostBytesReserved = std::uintmax_t { 1 } << 30;
     const auto lines = static_cast<std::size_t>(std::min(size / taskLineBytes + 2, mostLinesReserved));
-    if (size < std::string().max_size())
+    if (size > mostBytesReserved || size >= std::string().max_size())
+        return;
+    try {
         m_lines.reserve(lines, static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc &) {
+        // A file larger than the memory there is: the lines grow as they come, as far as the memory goes.
+    }
 }
 
 void LineSplitter::take(std::string_view piece)
@@ -146,6 +154,26 @@ std::string joinLines(const std::vector<std::string> &lines)
         text += "\r\n";
     }
     return text;
+}
+
+bool FileContent::writeTo(const std::function<bool(std::string_view)> &put) const
+{
+    class Passer final : public FileSystem::Receiver
+    {
+    public:
+        explicit Passer(const std::function<bool(std::string_view)> &put)
+            : m_put(put)
+        { }
+        void expect(std::uintmax_t) override { }
+        void take(std::string_view piece) override { m_passed = m_passed && m_put(piece); }
+        bool passed() const { return m_passed; }
+
+    private:
+        const std::function<bool(std::string_view)> &m_put;
+        bool m_passed = true;
+    };
+    Passer passer(put);
+    return m_fileSystem.readInto(m_path, passer) && passer.passed();
 }
 
 TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem)

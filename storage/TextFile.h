@@ -18,6 +18,8 @@ namespace ledora::storage {
 // CR or a lone LF; a last line without a line end counts. A UTF-8 byte-order mark at the start
 // of the text (as editors on Windows write one) is not part of the first line.
 
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 TextLines splitLines(std::string_view text);
 
 // Splits a text into lines as its pieces arrive, by the rules above: each line is copied once, straight
@@ -66,6 +68,22 @@ private:
     std::string_view m_text;
 };
 
+// A file's content handed to a write as it is read, piece by piece, so that a file of any size is copied
+// without being held whole; writeTo fails when the file cannot be read.
+class FileContent final : public TextPieces
+{
+public:
+    FileContent(const std::filesystem::path &path, FileSystem &fileSystem)
+        : m_path(path)
+        , m_fileSystem(fileSystem)
+    { }
+    bool writeTo(const std::function<bool(std::string_view)> &put) const override;
+
+private:
+    std::filesystem::path m_path;
+    FileSystem &m_fileSystem;
+};
+
 // Fails with "Cannot open file %s" (the path as given) when the file cannot be read.
 TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSystem);
 
@@ -86,5 +104,11 @@ void writeTextFile(const std::filesystem::path &path, std::string_view text, Fil
 // name already (the new file of an interrupted run, or anything else), the next fresh name is taken
 // (".new.2", ".new.3", ...).
 std::filesystem::path newFilePath(const std::filesystem::path &path);
+
+// Removes what writes of `path` left behind in a run that was ended part-way (a kill, a power cut): the
+// regular files beside its final target under the new file's names (see newFilePath). A link, FIFO or
+// folder of such a name is left as it is and never followed. Only for the one writer of `path`: another
+// copy's write may be under way in any other.
+void removeLeftoverNewFiles(const std::filesystem::path &path, FileSystem &fileSystem);
 
 } // namespace ledora::storage

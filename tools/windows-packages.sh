@@ -179,6 +179,8 @@ check_installer() {
         [ "$(registry_value "$uninstall_key" DisplayName)" = "Quendral Ledora" ] ||
             fail "the installer ($mode) registered no uninstaller under $uninstall_key"
         uninstaller=$(registry_value "$uninstall_key" UninstallString)
+        [ -n "$(registry_value "$uninstall_key" EstimatedSize)" ] ||
+            fail "the installer ($mode) registered no EstimatedSize under $uninstall_key"
 
         # The Start-menu entry starts the program in the user's data folder.
         # shellcheck disable=SC1003 # one backslash for tr

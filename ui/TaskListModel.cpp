@@ -35,9 +35,13 @@ QModelIndex TaskListModel::index(int row, int column, const QModelIndex &parent)
 
 QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid() || index.row() >= rowCount())
         return {};
     const std::string_view line = m_list.lines()[static_cast<std::size_t>(index.row())];
+    // Assistive technology reads a row as it reads any value the system shows; a row of a task line's
+    // length is read as it is shown.
+    if (role == Qt::AccessibleTextRole)
+        return line.size() > shownValueCharacters ? QVariant(fromLocal8Bit(shownValue(line))) : QVariant();
     // A line far longer than any task line (a damaged file) shows its start only: laying out megabytes of
     // text in one row would hold up the window for seconds and take many times the line's size.
     if (line.size() > shownCharacters)

@@ -10,6 +10,7 @@
 #include "TaskListView.h"
 #include "Unit1.h"
 
+#include "ledger/Characters.h"
 #include "ledger/TaskLine.h"
 
 #include <QAction>
@@ -224,9 +225,9 @@ QString TrayIndicator::toolTipText() const
     const TaskList &list = m_form.ledger().list();
     if (!list.hasSelection())
         return tr("No Active Task");
-    const std::string line(list.item(list.selection()));
+    const std::string_view line = list.item(list.selection());
     return tr("%1: %2 minutes\nTotal: %3 minutes, %4 hours")
-        .arg(taskName(line), fromLocal8Bit(GetMinutes(line)), m_form.StatusBar1->panel(4)->text(),
+        .arg(taskName(line), fromLocal8Bit(shownValue(minutesField(line))), m_form.StatusBar1->panel(4)->text(),
             m_form.StatusBar1->panel(5)->text());
 }
 

@@ -224,6 +224,9 @@ private:
     void openDocument(const QString &name);
     void writeDataFile();
     std::optional<std::filesystem::path> keepUnloadedDataFile(const storage::DiskVersion &onDisk);
+    // Ends a load that failed: keeps the file that was not loaded whole, then passes the failure on, naming
+    // where the file is kept.
+    [[noreturn]] void failedLoad(const Failure &failure, const storage::DiskVersion &onDisk);
 
     Services m_services;
     TaskClock m_ledger;
@@ -232,6 +235,8 @@ private:
     QString m_exportFolder;
     // The data file exists but its last load failed: it is kept aside before it is replaced.
     bool m_dataFileUnloaded = false;
+    // The first load has removed what killed saves of earlier runs left behind.
+    bool m_leftoversRemoved = false;
     // What this run last read or wrote in the data file, to find out whether another program has changed it.
     storage::DiskVersion m_diskVersion;
     // The data file as it was when a load failed, and where it is kept.

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <new>
 #include <utility>
 
 namespace ledora::ui {
@@ -32,10 +33,16 @@ void TMainForm::FormDestroy()
     m_ending = true;
     try {
         Action11Execute();
-    } catch (const Failure &failure) {
-        // A failed save at the end of a run must not lose the run.
+    } catch (const std::exception &failure) {
+        // A failed save at the end of a run must not lose the run, whatever failed (the program's own failure,
+        // or memory that ran out).
         std::string message = ErrorBox::withFullStop(failure.what());
-        const auto rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+        std::optional<std::filesystem::path> rescued;
+        try {
+            rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+        } catch (const std::exception &) {
+            // Then no other file keeps them either.
+        }
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
                 + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
@@ -43,8 +50,6 @@ void TMainForm::FormDestroy()
             message += "\n\nThe tasks of this run could not be kept in any other file either";
         }
         ErrorBox::show(message);
-    } catch (const std::exception &failure) {
-        ErrorBox::show(failure.what());
     }
 }
 
@@ -65,29 +70,47 @@ void TMainForm::Action10Execute()
 {
     Timer1->stop();
     const auto restart = qScopeGuard([this] { Timer1->start(); });
+    // What killed saves of earlier runs left beside the data file goes before the first load; this run holds the
+    // data file's lock from before it, so no other copy's save is under way.
+    if (!std::exchange(m_leftoversRemoved, true))
+        storage::removeLeftoverNewFiles(storage::dataFileName, m_services.fileSystem);
     // The file is read once, for its lines and for what it held: a save finds out by the latter whether
     // another program has changed the file since. The first load takes what the start read ahead, if it did.
-    storage::DataFileContent content;
-    if (const auto readAhead = std::exchange(m_services.readAhead, nullptr))
-        content = readAhead();
-    else
-        content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
-    const storage::DiskVersion onDisk = content.onDisk;
-    m_diskVersion = onDisk;
+    // Whatever way the read or the taking of the lines fails (memory that runs out among them), the load has
+    // failed: the file was not loaded whole, and is kept before anything replaces it.
+    storage::DiskVersion onDisk;
     try {
+        storage::DataFileContent content;
+        if (const auto readAhead = std::exchange(m_services.readAhead, nullptr))
+            content = readAhead();
+        else
+            content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
+        onDisk = content.onDisk;
+        m_diskVersion = onDisk;
         storage::takeDataFile(std::move(content), m_ledger);
+    } catch (const std::bad_alloc &) {
+        failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
     } catch (const Failure &failure) {
-        m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
-        const auto kept = keepUnloadedDataFile(onDisk);
-        if (!kept)
-            throw;
-        throw Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
-            + ", since the next save replaces lddata.txt");
+        failedLoad(failure, onDisk);
+    } catch (const std::exception &failure) {
+        failedLoad(Failure(failure.what()), onDisk);
     }
     m_dataFileUnloaded = false;
     UpdateStatusbar();
     m_ledger.applyDayRule();
     UpdateAll();
+}
+
+void TMainForm::failedLoad(const Failure &failure, const storage::DiskVersion &onDisk)
+{
+    // What this run knows of the file on disk is what the load read of it, or nothing where the read itself failed.
+    m_diskVersion = onDisk;
+    m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
+    const auto kept = keepUnloadedDataFile(onDisk);
+    if (!kept)
+        throw failure;
+    throw Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
+        + ", since the next save replaces lddata.txt");
 }
 
 void TMainForm::Action11Execute()

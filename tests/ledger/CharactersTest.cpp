@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/Characters.h"
+#include "ledger/Failure.h"
 #include "support/NamedRow.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,25 @@ TEST(Justification, CutsAndFillsByCharactersNeverInsideOne)
     EXPECT_EQ(leftJustified("Caf\xE9", 6), "Caf\xE9  ");
     EXPECT_EQ(rightJustified("\xE2\x82\xAC", 3), "  \xE2\x82\xAC");
     EXPECT_EQ(rightJustified("12345", 4), "12345");
+}
+
+// A value is shown whole up to the limit; a longer one (a damaged file's line of megabytes) is cut by characters,
+// never inside one, and says so; the messages that quote a value quote it so.
+TEST(ShownValue, CutsALongValueByCharactersWithAnEllipsis)
+{
+    const std::string limit(shownValueCharacters, 'x');
+    EXPECT_EQ(shownValue(""), "");
+    EXPECT_EQ(shownValue(limit), limit);
+    EXPECT_EQ(shownValue(limit + "y"), limit + "...");
+    std::string accents;
+    for (std::size_t i = 0; i < shownValueCharacters + 10; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(shownValue(accents), accents.substr(0, 2 * shownValueCharacters) + "...");
+    const std::string huge(50 * 1024 * 1024, '7');
+    EXPECT_EQ(invalidInteger(huge).what(),
+        "'" + std::string(shownValueCharacters, '7') + "...' is not a valid integer value");
+    EXPECT_EQ(invalidDateTime(limit + "z").what(), "'" + limit + "...' is not a valid date and time");
+    EXPECT_STREQ(invalidInteger("12a").what(), "'12a' is not a valid integer value");
 }
 
 TEST(Characters, TakesCharacterRangesClippedToTheText)

@@ -6,6 +6,7 @@
 #include "ledger/TaskLine.h"
 #include "storage/TextFile.h"
 #include "support/FakeClock.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/NamedRow.h"
 #include "support/TempDir.h"
 
@@ -134,6 +135,32 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
         EXPECT_EQ(content.onDisk.differs(c.file ? std::optional<std::string_view>(*c.file) : std::nullopt), false);
         EXPECT_EQ(outcome(readAhead, [&] { takeDataFile(std::move(content), readAhead); }), expected);
     }
+}
+
+// A file system that tells a size far beyond any memory (a damaged file of many gigabytes, a size that a
+// network share reports wrongly): the room is a hint only, and the lines that come are read.
+TEST_F(DataFileTest, ASizeBeyondAllMemoryIsNoFailureOfItsOwn)
+{
+    class HugeSize final : public test::ForwardingFileSystem
+    {
+    public:
+        bool readInto(const std::filesystem::path &path, Receiver &receiver) override
+        {
+            const auto content = readAll(path);
+            if (!content)
+                return false;
+            receiver.expect(std::uintmax_t { 1 } << 60);
+            receiver.take(*content);
+            return true;
+        }
+    };
+    const auto path = dir / "lddata.txt";
+    test::TempDir::write(path, task("1") + "\r\n0\r\n\r\n");
+    HugeSize fileSystem;
+    DataFileContent content = readDataFile(path, fileSystem, collation);
+    EXPECT_FALSE(content.failure) << content.failure->what();
+    EXPECT_EQ(content.lines.lines.size(), 1u);
+    EXPECT_EQ(readTextLines(path, fileSystem).size(), 3u);
 }
 
 TEST_F(DataFileTest, SavedFileReadsBackToTheSameState)

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <optional>
 #include <string>
 
@@ -147,69 +153,62 @@ TEST_F(DiskVersionOfAFile, AWrittenTextIsNotedAsItsBytesOnlyOnceEveryPieceWent)
         << "a text not written whole is noted as no file";
 }
 
-// The real file system's stamps, with the clock that judges them set by the test, and a count of the reads.
-class StampedFileSystem final : public test::ForwardingFileSystem
+// The real file system, counting the reads of whole files.
+class CountingFileSystem final : public test::ForwardingFileSystem
 {
 public:
-    std::optional<std::string> readAll(const fs::path &path) override
+    bool readInto(const fs::path &path, Receiver &receiver) override
     {
         ++reads;
-        return ForwardingFileSystem::readAll(path);
+        return ForwardingFileSystem::readInto(path, receiver);
     }
-    std::optional<Stamp> stamp(const fs::path &path) override { return real().stamp(path); }
-    std::int64_t stampTimeNow() override { return now; }
 
     int reads = 0;
-    std::int64_t now = 0;
 };
 
-// A save compares the file with what the load read without reading it again while its stamp stays, but only
-// where the file's last change lay well before the read began; any change after the read is still caught.
-TEST_F(DiskVersionOfAFile, AnUnchangedStampSparesTheSaveAReadOnlyWhereTheLoadCameWellAfterTheLastChange)
+// Another program's change that leaves the size and every time stamp as they were (a file system that stamps
+// whole seconds, a change within the second of the load) is seen: every comparison reads the bytes, once.
+TEST_F(DiskVersionOfAFile, AChangeThatKeepsTheSizeAndTheTimesIsSeen)
 {
     const fs::path data = dir / "lddata.txt";
-    test::TempDir::write(data, "-1\r\n\r\n");
-    const auto written = realFileSystem().stamp(data);
-    if (!written)
-        GTEST_SKIP() << "this platform keeps no change time that programs cannot set";
+    test::TempDir::write(data, "1      a                                         0   0.00\r\n0\r\n\r\n");
+    const auto modified = fs::last_write_time(data);
+    CountingFileSystem files;
+    DiskVersion known;
+    known.noteOnDisk(data, files);
+    EXPECT_EQ(known.differsOnDisk(data, files), false);
 
-    StampedFileSystem files;
-    files.now = written->changed + 1'000'000'000; // a second after the file was written
-    DiskVersion settled;
-    settled.noteOnDisk(data, files);
+    test::TempDir::write(data, "1      b                                         0   0.00\r\n0\r\n\r\n");
+    fs::last_write_time(data, modified);
     files.reads = 0;
-    EXPECT_EQ(settled.differsOnDisk(data, files), false);
-    EXPECT_EQ(files.reads, 0) << "the stamp tells the file has not changed";
-
-    files.now = written->changed + 1'000'000; // a millisecond after: a change may still get the same time
-    DiskVersion racy;
-    racy.noteOnDisk(data, files);
-    files.reads = 0;
-    EXPECT_EQ(racy.differsOnDisk(data, files), false);
-    EXPECT_EQ(files.reads, 1) << "too close to the last change to trust the stamp";
-
-    // Another program puts a file of the same size in its place, as editors and sync clients save; or writes
-    // over it in place. (A change in place of the same size gets a later change time than one that lay a
-    // clock tick before the read, which a test cannot wait for.)
-    test::TempDir::write(dir / "other.txt", "-2\r\n\r\n");
-    fs::rename(dir / "other.txt", data);
-    files.reads = 0;
-    EXPECT_EQ(settled.differsOnDisk(data, files), true);
-    EXPECT_EQ(files.reads, 1);
-    DiskVersion beforeInPlace;
-    files.now = realFileSystem().stamp(data)->changed + 1'000'000'000;
-    beforeInPlace.noteOnDisk(data, files);
-    test::TempDir::write(data, "0\r\n\r\n");
-    files.reads = 0;
-    EXPECT_EQ(beforeInPlace.differsOnDisk(data, files), true);
-    EXPECT_EQ(files.reads, 1);
-
-    // What this run writes itself is never trusted by its stamp.
-    settled.note(std::optional<std::string_view>("0\r\n\r\n"));
-    files.reads = 0;
-    EXPECT_EQ(settled.differsOnDisk(data, files), false);
+    EXPECT_EQ(known.differsOnDisk(data, files), true);
     EXPECT_EQ(files.reads, 1);
 }
+
+#ifndef _WIN32
+// A program that changes the file through a shared mapping after the load: the kernel stamps a mapped page
+// only on its first store after the page was written back, so the file's stamp may stay while its bytes change.
+TEST_F(DiskVersionOfAFile, AStoreThroughASharedMappingAfterTheLoadIsSeen)
+{
+    const fs::path data = dir / "lddata.txt";
+    const std::string content = "1      a                                         0   0.00\r\n0\r\n\r\n";
+    test::TempDir::write(data, content);
+    const int descriptor = ::open(data.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    void *mapped = ::mmap(nullptr, content.size(), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    ::close(descriptor);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char *bytes = static_cast<char *>(mapped);
+    bytes[7] = 'b'; // the first store stamps the file; the load comes after it
+    DiskVersion known;
+    known.noteOnDisk(data, realFileSystem());
+    EXPECT_EQ(known.differsOnDisk(data, realFileSystem()), false);
+
+    bytes[7] = 'c'; // no new stamp until the page is written back
+    EXPECT_EQ(known.differsOnDisk(data, realFileSystem()), true);
+    ::munmap(mapped, content.size());
+}
+#endif
 
 } // namespace
 } // namespace ledora::storage

@@ -339,7 +339,8 @@ TEST_F(RealJournalTest, AnUnmatchedJournalIsKeptAsideUnderAFreshNameAndFoundAsAK
     EXPECT_EQ(keepUnmatchedJournal(path, "second", realFileSystem()), dir / "lddata.txt.journal.unmatched.2");
     EXPECT_EQ(test::TempDir::read(dir / "lddata.txt.journal.unmatched"), "first");
     EXPECT_EQ(findKeptFiles({ dir.path() }, realFileSystem()),
-        (std::vector<fs::path> { dir / "lddata.txt.journal.unmatched", dir / "lddata.txt.journal.unmatched.2" }));
+        (std::vector<KeptFile> { { dir / "lddata.txt.journal.unmatched", KeptKind::UnmatchedJournal },
+            { dir / "lddata.txt.journal.unmatched.2", KeptKind::UnmatchedJournal } }));
 }
 
 } // namespace

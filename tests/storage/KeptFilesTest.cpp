@@ -108,12 +108,29 @@ TEST_F(KeptFiles, AStartFindsTheKeptFilesOfEarlierRunsAndNothingElse)
         test::TempDir::write(dir / name, "x");
     test::TempDir::write(home / "lddata.txt.unsaved", "x");
 
-    const std::vector<fs::path> expected { dir / "lddata.txt.changed.7", dir / "lddata.txt.unread",
-        dir / "lddata.txt.unsaved", dir / "lddata.txt.unsaved.2", home / "lddata.txt.unsaved" };
+    const std::vector<KeptFile> expected { { dir / "lddata.txt.changed.7", KeptKind::Changed },
+        { dir / "lddata.txt.unread", KeptKind::Unread }, { dir / "lddata.txt.unsaved", KeptKind::Unsaved },
+        { dir / "lddata.txt.unsaved.2", KeptKind::Unsaved }, { home / "lddata.txt.unsaved", KeptKind::Unsaved } };
     EXPECT_EQ(findKeptFiles({ dir.path(), home, dir.path() / "." }, realFileSystem()), expected)
         << "a folder named twice is looked at once";
-    EXPECT_EQ(findKeptFiles({ dir / "missing" }, realFileSystem()), std::vector<fs::path> {});
+    EXPECT_EQ(findKeptFiles({ dir / "missing" }, realFileSystem()), std::vector<KeptFile> {});
 }
+
+#ifndef _WIN32
+// Only a regular file of a kept name is named to the user; a link (to a file or anywhere), a FIFO or a folder of
+// such a name holds nothing that a run kept.
+TEST_F(KeptFiles, AStartNamesOnlyTheRegularFilesOfAKeptName)
+{
+    test::TempDir::write(dir / "lddata.txt.unread", "kept");
+    test::TempDir::write(dir / "elsewhere", "x");
+    fs::create_symlink(dir / "elsewhere", dir / "lddata.txt.unsaved");
+    fs::create_symlink(dir / "nowhere", dir / "lddata.txt.unsaved.2");
+    ASSERT_EQ(::mkfifo((dir / "lddata.txt.changed").c_str(), 0644), 0);
+    fs::create_directory(dir / "lddata.txt.changed.2");
+    const std::vector<KeptFile> expected { { dir / "lddata.txt.unread", KeptKind::Unread } };
+    EXPECT_EQ(findKeptFiles({ dir.path() }, realFileSystem()), expected);
+}
+#endif
 
 TEST_F(KeptFiles, AFileChangedByAnotherProgramIsKeptBeforeTheSaveReplacesIt)
 {

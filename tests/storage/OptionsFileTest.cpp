@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/OptionsFile.h"
 
+#include "support/ForwardingFileSystem.h"
 #include "support/NamedRow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 namespace ledora::storage {
 namespace {
@@ -45,6 +48,19 @@ TEST(ReadOptions, AMissingFileReadsAsNothing)
     EXPECT_EQ(readOptionsFile(dir / "ldoptions.txt", realFileSystem()), std::nullopt);
 }
 
+TEST(ReadOptions, AFileThatRunsOutOfMemoryReadsAsNothing)
+{
+    class OutOfMemory final : public test::ForwardingFileSystem
+    {
+    public:
+        std::optional<std::string> readAll(const std::filesystem::path &) override { throw std::bad_alloc(); }
+    };
+    test::TempDir dir;
+    test::TempDir::write(dir / "ldoptions.txt", ";\r\n,\r\n'\r\n");
+    OutOfMemory fileSystem;
+    EXPECT_EQ(readOptionsFile(dir / "ldoptions.txt", fileSystem), std::nullopt);
+}
+
 TEST(SaveOptions, WritesThreeUntrimmedLinesWithCrLf)
 {
     test::TempDir dir;
@@ -52,6 +68,21 @@ TEST(SaveOptions, WritesThreeUntrimmedLinesWithCrLf)
     EXPECT_EQ(test::TempDir::read(dir / "ldoptions.txt"), ",\r\n.\r\n\"\r\n");
     saveOptionsFile(dir / "ldoptions.txt", { " ", ",", "'" }, realFileSystem());
     EXPECT_EQ(test::TempDir::read(dir / "ldoptions.txt"), " \r\n,\r\n'\r\n");
+}
+
+// A first value that begins with the bytes of a byte-order mark (typed or pasted into the field) reads back whole:
+// the file never begins with a mark of the system's own, and only such a mark is dropped.
+TEST(SaveOptions, AFirstValueBeginningWithTheMarkReadsBackWhole)
+{
+    test::TempDir dir;
+    const auto path = dir / "ldoptions.txt";
+    for (const ExportCharacters &characters : { ExportCharacters { "\xEF\xBB\xBF", ".", "\"" },
+             ExportCharacters { "\xEF\xBB\xBF;", "\xEF\xBB\xBF", "\xEF\xBB\xBF" } }) {
+        SCOPED_TRACE(characters.delimiter + " " + characters.decimal);
+        saveOptionsFile(path, characters, realFileSystem());
+        EXPECT_FALSE(test::TempDir::read(path).starts_with("\xEF\xBB\xBF"));
+        EXPECT_EQ(readOptionsFile(path, realFileSystem()), characters);
+    }
 }
 
 } // namespace

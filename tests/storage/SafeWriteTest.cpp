@@ -59,6 +59,7 @@ private:
             : m_file(std::move(file))
             , m_failing(failing)
         { }
+        bool reserve(std::uintmax_t size) override { return m_file->reserve(size); }
         bool write(std::string_view bytes) override
         {
             // A disk that fills up mid-way leaves part of the text written.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <future>
@@ -460,6 +462,46 @@ TEST_F(WriteTarget, AStaleNewFileIsNeitherFollowedNorTrusted)
         EXPECT_EQ(newFilesIn(work), std::vector<std::string> { planted.filename().string() })
             << "the fresh new file was left behind";
     }
+}
+
+// The new files that killed saves left beside the data file's final target go; a link, FIFO or folder of such a
+// name stays as it is, and so does every other name.
+TEST_F(WriteTarget, TheNewFilesOfKilledSavesAreRemovedAndNothingElse)
+{
+    const fs::path victim = dir / "victim";
+    test::TempDir::write(victim, "the user's other file");
+    const fs::path real = dir / "real";
+    fs::create_directories(real);
+    const fs::path target = real / "lddata.txt";
+    test::TempDir::write(target, "old\r\n-1\r\n\r\n");
+    const fs::path data = dir / "lddata.txt";
+    fs::create_symlink(target, data);
+    for (const char *name : { "lddata.txt.new", "lddata.txt.new.2", "lddata.txt.new.17" })
+        test::TempDir::write(real / name, "half a sa");
+    const std::vector<std::string> others { "lddata.txt.new.3", "lddata.txt.new.4", "lddata.txt.new.5",
+        "lddata.txt.newer", "lddata.txt.new.x", "ldoptions.txt.new" };
+    fs::create_symlink(victim, real / "lddata.txt.new.3");
+    ASSERT_EQ(::mkfifo((real / "lddata.txt.new.4").c_str(), 0644), 0);
+    fs::create_directory(real / "lddata.txt.new.5");
+    for (const char *name : { "lddata.txt.newer", "lddata.txt.new.x", "ldoptions.txt.new" })
+        test::TempDir::write(real / name, "other");
+    test::TempDir::write(dir / "lddata.txt.new", "beside the link, not the file");
+
+    removeLeftoverNewFiles(data, realFileSystem());
+
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(real))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = others;
+    expected.push_back("lddata.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::is_symlink(real / "lddata.txt.new.3"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(real / "lddata.txt.new.4")));
+    EXPECT_EQ(test::TempDir::read(victim), "the user's other file");
+    EXPECT_EQ(test::TempDir::read(target), "old\r\n-1\r\n\r\n");
+    EXPECT_TRUE(fs::exists(dir / "lddata.txt.new")) << "only the names beside the final target are the writes'";
 }
 
 #endif // _WIN32

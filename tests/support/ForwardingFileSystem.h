@@ -10,6 +10,10 @@ class ForwardingFileSystem : public storage::FileSystem
 {
 public:
     std::optional<std::string> readAll(const std::filesystem::path &path) override { return real().readAll(path); }
+    bool readInto(const std::filesystem::path &path, Receiver &receiver) override
+    {
+        return real().readInto(path, receiver);
+    }
     bool exists(const std::filesystem::path &path) override { return real().exists(path); }
     Kind kind(const std::filesystem::path &path) override { return real().kind(path); }
     std::optional<std::filesystem::path> linkTarget(const std::filesystem::path &link) override

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace ledora::test {
 
@@ -58,9 +59,24 @@ class TestFileSystem final : public ForwardingFileSystem
 {
 public:
     bool mayWrite(const std::filesystem::path &path) override { return !readOnly && real().mayWrite(path); }
+    // The next reads of the data file run out of memory after their first piece, as a file of many gigabytes does.
+    bool readInto(const std::filesystem::path &path, Receiver &receiver) override
+    {
+        if (path.filename() != "lddata.txt" || readsOutOfMemory == 0)
+            return real().readInto(path, receiver);
+        --readsOutOfMemory;
+        const auto content = real().readAll(path);
+        if (!content)
+            return false;
+        receiver.expect(content->size());
+        receiver.take(std::string_view(*content).substr(0, content->size() / 2));
+        throw std::bad_alloc();
+    }
     std::unique_ptr<NewFile> createNew(
         const std::filesystem::path &path, const std::filesystem::path &permissionsOf, Refusal &refusal) override
     {
+        if (newDataFileOutOfMemory && path.filename() == "lddata.txt.new")
+            throw std::bad_alloc();
         if (noNewFiles || (refusedFolder && path.parent_path() == *refusedFolder)) {
             refusal = noNewFiles ? Refusal::Other : Refusal::FolderClosed;
             return nullptr;
@@ -74,6 +90,8 @@ public:
 
     bool readOnly = false;
     bool noNewFiles = false;
+    int readsOutOfMemory = 0;
+    bool newDataFileOutOfMemory = false; // the save's new file fails with an exception of the library
     std::optional<std::filesystem::path> refusedFolder;
 };
 

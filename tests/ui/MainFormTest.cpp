@@ -202,6 +202,81 @@ TEST_F(MainFormTest, AFileThatFailedToLoadIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), "first copy") << "a file that loaded is replaced as usual";
 }
 
+// A load that runs out of memory has failed like any other: the run never takes itself for loaded, the file is
+// kept before the save replaces it, and the box says why in words.
+TEST_F(MainFormTest, ALoadThatRunsOutOfMemoryKeepsTheFileBeforeItIsReplaced)
+{
+    const std::string tasks = line("1", "a", "30", "0.50") + "\r\n" + line("2", "b", "45", "0.75") + "\r\n1\r\n\r\n";
+    for (const bool readAhead : { false, true }) {
+        SCOPED_TRACE(readAhead ? "read ahead by the start" : "read by the load");
+        std::filesystem::remove(dir / "lddata.txt.unread");
+        dialogs.errors.clear();
+        writeDataFile(tasks);
+        fileSystem.readsOutOfMemory = readAhead ? 0 : 1;
+        if (readAhead)
+            create([]() -> storage::DataFileContent { throw std::bad_alloc(); });
+        else
+            create();
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].startsWith("Not enough memory to load file lddata.txt.\n\n"))
+            << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString((dir / "lddata.txt.unread").string())));
+        EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), tasks);
+        destroy();
+        EXPECT_EQ(TempDir::read(dir / "lddata.txt.unread"), tasks) << "the tasks outlive the save at the end";
+        EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.unread.2")) << "kept once";
+        fileSystem.readsOutOfMemory = 0;
+    }
+}
+
+// Where the file cannot even be kept (memory runs out for that too), the save never replaces it: the run's
+// tasks go to the rescue file instead.
+TEST_F(MainFormTest, AFileThatFailedToLoadAndCannotBeKeptIsNeverReplaced)
+{
+    const std::string tasks = line("1", "a", "30", "0.50") + "\r\n0\r\n\r\n";
+    writeDataFile(tasks);
+    fileSystem.readsOutOfMemory = 3; // the load, the keeping at the load's failure, the keeping at the save
+    auto &window = create();
+    window.ledger().list().add(line("2", "today's work", "90", "1.50"));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    destroy();
+    EXPECT_EQ(dataFile(), tasks);
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    EXPECT_TRUE(dialogs.errors[1].contains(QString::fromStdString((dir / "lddata.txt.unsaved").string())))
+        << dialogs.errors[1].toStdString();
+    EXPECT_TRUE(TempDir::read(dir / "lddata.txt.unsaved").find("today's work") != std::string::npos);
+}
+
+// The save at the end that fails in a way of the library's own (memory that runs out) still keeps the run.
+TEST_F(MainFormTest, AnExitSaveThatFailsInAnyWayKeepsTheRunInARescueFile)
+{
+    writeDataFile("-1\r\n\r\n");
+    auto &window = create();
+    window.ledger().list().add(line("2", "today's work", "90", "1.50"));
+    const std::string expected = storage::dataFileText(window.ledger());
+    fileSystem.newDataFileOutOfMemory = true;
+    destroy();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString((dir / "lddata.txt.unsaved").string())))
+        << dialogs.errors[0].toStdString();
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.unsaved"), expected);
+    EXPECT_EQ(dataFile(), "-1\r\n\r\n");
+}
+
+// The first load clears away the new files that saves of killed runs left; a later one leaves the folder alone.
+TEST_F(MainFormTest, TheFirstLoadRemovesTheNewFilesOfKilledSaves)
+{
+    writeDataFile("-1\r\n\r\n");
+    TempDir::write(dir / "lddata.txt.new", "half a sa");
+    TempDir::write(dir / "lddata.txt.new.2", "half a sa");
+    auto &window = create();
+    EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.new"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "lddata.txt.new.2"));
+    TempDir::write(dir / "lddata.txt.new", "another copy's save under way");
+    window.Action10Execute();
+    EXPECT_TRUE(std::filesystem::exists(dir / "lddata.txt.new"));
+}
+
 TEST_F(MainFormTest, AFileThatFailsToLoadAgainIsKeptOnceAndAnotherVersionAnew)
 {
     writeDataFile("damaged\r\n");
