@@ -13,6 +13,7 @@
 
 #include "storage/DataFile.h"
 #include "storage/FileSystem.h"
+#include "storage/JournalDisk.h"
 #include "storage/KeptFiles.h"
 #include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -180,11 +182,25 @@ int run(char **argv)
     // Creating the main window loads the data file; a failure is shown before any window is.
     auto mainForm = std::make_unique<ui::TMainForm>(
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), rescueFolders,
-            readAhead.valid() ? std::function([&readAhead] { return readAhead.get(); }) : nullptr });
+            readAhead.valid() ? std::function([&readAhead] { return readAhead.get(); }) : nullptr,
+            &storage::realJournalDisk() });
 
-    // What earlier runs kept aside is named once, after the boxes of the load and before the main window.
-    if (!endRequested() && !keptEarlier.empty())
-        mainForm->MessageBox(keptFilesNotice(keptEarlier));
+    // What earlier runs kept aside is named once, after the boxes of the load and before the main window, with
+    // the journals of runs that did not end that the load found following another version of the data file;
+    // then what the load restored of a run that did not end.
+    auto kept = keptEarlier;
+    for (const auto &file : mainForm->keptAtStart()) {
+        const auto same = [&](const storage::KeptFile &earlier) {
+            std::error_code noFile;
+            return std::filesystem::equivalent(earlier.path, file.path, noFile);
+        };
+        if (std::none_of(kept.begin(), kept.end(), same))
+            kept.push_back(file);
+    }
+    if (!endRequested() && !kept.empty())
+        mainForm->MessageBox(keptFilesNotice(kept));
+    if (!endRequested() && !mainForm->journalNotice().isEmpty())
+        mainForm->MessageBox(mainForm->journalNotice());
 
     // The main window is asked for before the About and options windows are made: the window manager frames
     // and maps it meanwhile, and it is drawn once the message loop runs, as before. Those two stay hidden

@@ -58,11 +58,37 @@ QString LastUpdateField::text() const
     return fromLocal8Bit(m_clock.stamp());
 }
 
+namespace {
+
+// The journal beside the data file where there is a disk for it and the data file's links can be followed.
+std::unique_ptr<storage::Journal> journalFor(const TMainForm::Services &services)
+{
+    if (!services.journalDisk)
+        return nullptr;
+    const auto path = storage::journalPathFor(storage::dataFileName, services.fileSystem);
+    if (!path)
+        return nullptr;
+    return std::make_unique<storage::Journal>(*path, storage::dataFileName, *services.journalDisk);
+}
+
+} // namespace
+
 TMainForm::TMainForm(Services services)
     : m_services(std::move(services))
     , m_ledger(m_services.clock, m_services.settings, m_services.collation)
+    , m_journal(journalFor(m_services))
+    , m_journalWriter(m_journal ? std::make_unique<storage::JournalWriter>(*m_journal) : nullptr)
+    , m_recorder(m_journalWriter ? static_cast<storage::JournalSink &>(*m_journalWriter) : m_noJournal, m_ledger)
 {
     buildLayout();
+    // The recorder stands between the list and its view, and follows the stamp.
+    m_ledger.list().setObserver(&m_recorder);
+    m_recorder.setNext(m_model->listObserver());
+    m_ledger.setStampObserver(&m_recorder);
+    // The records of a command go to the disk together once the command is done, and a minute tick's with it.
+    if (m_journalWriter) {
+        m_journalWriter->setWhenTaken([this] { QTimer::singleShot(0, this, [this] { m_journalWriter->handOver(); }); });
+    }
     FormCreate();
 }
 

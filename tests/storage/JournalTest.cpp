@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, JournalRecordTest,
         RecordRow { "Stamped", { 7, JournalStamped { "12/20/26 14:05:09" } } },
         RecordRow { "StampEmptied", { 8, JournalStamped { "" } } }, RecordRow { "ResetAll", { 9, JournalResetAll {} } },
         RecordRow { "Sorted", { -10, JournalSorted {} } },
+        RecordRow { "Saving", { 12, JournalSaving { std::string(16, '\x01') } } },
         RecordRow { "BaseWithoutAFile", { 11, JournalBase { "", std::string(16, '\xff') } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
