@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -20,11 +21,22 @@ bool isTrackedWindow(const QWidget *widget)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+// Whether the toolkit's native window ids are windows of the desktop the application window lives on.
+bool nativeIdsAreDesktopWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+}
+
 } // namespace
 
 ActiveWindowTracker::ActiveWindowTracker(ApplicationWindow &applicationWindow, QObject *parent)
     : ActiveWindowTracker(
-        [&applicationWindow](WindowHandle window) { applicationWindow.setLastActivePopup(window); }, parent)
+        [&applicationWindow, record = nativeIdsAreDesktopWindows()](WindowHandle window) {
+            if (record)
+                applicationWindow.setLastActivePopup(window);
+        },
+        parent)
 { }
 
 ActiveWindowTracker::ActiveWindowTracker(Recorder recorder, QObject *parent)
@@ -72,15 +84,38 @@ void ActiveWindowTracker::forget(QObject *window)
     record();
 }
 
+QWidget *ActiveWindowTracker::mostRecentWindow() const
+{
+    for (auto recent = m_recent.rbegin(); recent != m_recent.rend(); ++recent) {
+        if (!recent->isNull() && !(*recent)->isHidden())
+            return recent->data();
+    }
+    return nullptr;
+}
+
+void ActiveWindowTracker::bringMostRecentForward(const QByteArray &activationToken)
+{
+    QWidget *window = mostRecentWindow();
+    if (!window)
+        return;
+    // A box in front of a minimized main window shows only once the main window is back.
+    for (QWidget *owner = window; owner; owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr) {
+        if (owner->isMinimized())
+            owner->setWindowState((owner->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    window->show();
+    window->raise();
+    // The compositor's activation takes the token from the environment, once, as at a program's start.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    window->activateWindow();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
 void ActiveWindowTracker::record()
 {
-    WindowHandle window = 0;
-    for (auto recent = m_recent.rbegin(); recent != m_recent.rend(); ++recent) {
-        if (!recent->isNull() && !(*recent)->isHidden()) {
-            window = static_cast<WindowHandle>((*recent)->winId());
-            break;
-        }
-    }
+    QWidget *recent = mostRecentWindow();
+    const WindowHandle window = recent ? static_cast<WindowHandle>(recent->winId()) : 0;
     if (window == m_recorded)
         return;
     m_recorded = window;

@@ -23,6 +23,10 @@ class ApplicationWindow;
 /// most recent one and its native id is recorded. When the most recent one is hidden or destroyed, the one
 /// active before it that is still shown takes its place, or none. A window that is merely minimized stays
 /// recorded, so that a second start restores it.
+///
+/// A native id means something to a second copy only where it names a window of the desktop the application
+/// window lives on (X11, Windows); on another platform (a Wayland compositor) nothing is recorded into the
+/// application window, and a second start reaches the window through bringMostRecentForward instead.
 class ActiveWindowTracker final : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,13 @@ public:
     ~ActiveWindowTracker() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    /// The most recently active of our shown windows; none before the first is shown.
+    QWidget *mostRecentWindow() const;
+    /// Brings the most recently active window to the front, as a second start asks: the windows it belongs to are
+    /// restored where minimized, and it is shown, raised and activated, as far as the desktop lets a program do
+    /// that; a launcher's activation token, where one is given, is handed to the compositor with the request.
+    void bringMostRecentForward(const QByteArray &activationToken);
 
 private:
     void bringForward(QWidget *window);

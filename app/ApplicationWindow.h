@@ -34,6 +34,12 @@ public:
     /// Creates the window with the given title (UTF-8), which is the provisional one until setTitle; on X11
     /// it is also the instance part of the window's WM_CLASS.
     explicit ApplicationWindow(std::string_view provisionalTitle);
+    /// No window at all, for a copy whose desktop has no windows that another program can look through (a
+    /// Wayland compositor): handle() is 0 and every request does nothing.
+    struct Absent
+    {
+    };
+    explicit ApplicationWindow(Absent);
     ~ApplicationWindow();
     ApplicationWindow(const ApplicationWindow &) = delete;
     ApplicationWindow &operator=(const ApplicationWindow &) = delete;

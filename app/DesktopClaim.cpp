@@ -1,11 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DesktopClaim.h"
 
+#include "app/DisplayServer.h"
 #include "app/ProvisionalTitle.h"
 #include "app/SingleInstance.h"
+#ifndef _WIN32
+#include "app/HandOverChannel.h"
+#endif
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <string_view>
 #include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace ledora::app {
 
@@ -32,18 +47,55 @@ bool handOverToRunningCopy(DesktopWindows &windows, WindowHandle ownApplicationW
     return true;
 }
 
+bool onNativeWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+// The Wayland desktop this copy runs on, known by its display's socket; empty on any other desktop. A copy that
+// runs through XWayland is on it where its compositor's socket is there.
+std::string waylandDesktopOfThisRun()
+{
+#ifdef _WIN32
+    return {};
+#else
+    QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    // The name the toolkit connects to when none is given.
+    if (display.isEmpty() && onNativeWayland())
+        display = "wayland-0";
+    const std::string path = waylandDisplayPath(display.toStdString(), qgetenv("XDG_RUNTIME_DIR").toStdString());
+    if (path.empty())
+        return {};
+    if (onNativeWayland() || QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(path))))
+        return path;
+    return {};
+#endif
+}
+
+// The text of the standard error box when a file by which a second start finds this copy cannot be made.
+QString markFailure(const QString &path, const QString &why)
+{
+    return QStringLiteral("Cannot create file %1 (%2), by which a second start on this desktop finds the running "
+                          "copy. Quendral Ledora runs without it")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
 } // namespace
 
-ClaimOutcome claimDesktop(DesktopWindows &windows, WindowHandle ownApplicationWindow,
-    const std::function<bool()> &tryLock, WaitClock &clock, ClaimTiming timing)
+ClaimOutcome claimDesktop(const std::function<bool()> &handOverToRunningCopy,
+    const std::function<InstanceLock::Attempt()> &tryLock, WaitClock &clock, ClaimTiming timing)
 {
     const auto start = clock.now();
     for (;;) {
-        if (tryLock()) {
-            return handOverToRunningCopy(windows, ownApplicationWindow) ? ClaimOutcome::HandedOver
-                                                                        : ClaimOutcome::StartNormally;
+        switch (tryLock()) {
+        case InstanceLock::Attempt::Taken:
+            return handOverToRunningCopy() ? ClaimOutcome::HandedOver : ClaimOutcome::StartNormally;
+        case InstanceLock::Attempt::CannotCreate:
+            return handOverToRunningCopy() ? ClaimOutcome::HandedOver : ClaimOutcome::StartWithoutLock;
+        case InstanceLock::Attempt::HeldByAnother:
+            break;
         }
-        if (handOverToRunningCopy(windows, ownApplicationWindow))
+        if (handOverToRunningCopy())
             return ClaimOutcome::HandedOver;
         if (clock.now() - start >= timing.wait)
             return ClaimOutcome::NoCopyAppeared;
@@ -51,37 +103,121 @@ ClaimOutcome claimDesktop(DesktopWindows &windows, WindowHandle ownApplicationWi
     }
 }
 
-DesktopClaim::DesktopClaim(const char *argv0)
-    : DesktopClaim(argv0, QString())
-{ }
-
-DesktopClaim::DesktopClaim(const char *argv0, const QString &lockFilePath)
-    : m_lockFilePath(lockFilePath)
+ClaimOutcome claimDesktop(DesktopWindows &windows, WindowHandle ownApplicationWindow,
+    const std::function<bool()> &tryLock, WaitClock &clock, ClaimTiming timing)
 {
-    m_window.emplace(provisionalTitle(argv0 ? std::string_view(argv0) : std::string_view()));
+    return claimDesktop([&] { return handOverToRunningCopy(windows, ownApplicationWindow); },
+        [&] { return tryLock() ? InstanceLock::Attempt::Taken : InstanceLock::Attempt::HeldByAnother; }, clock, timing);
+}
+
+DesktopClaim::DesktopClaim(const char *argv0)
+    : m_waylandDisplay(waylandDesktopOfThisRun())
+{
+    if (onNativeWayland())
+        m_window.emplace(ApplicationWindow::Absent {});
+    else
+        m_window.emplace(provisionalTitle(argv0 ? std::string_view(argv0) : std::string_view()));
+}
+
+DesktopClaim::DesktopClaim(const char *argv0, const QString &lockFilePath, const std::string &waylandDisplay)
+    : m_lockFilePath(lockFilePath)
+    , m_waylandDisplay(waylandDisplay)
+{
+    if (!waylandDisplay.empty())
+        m_window.emplace(ApplicationWindow::Absent {});
+    else
+        m_window.emplace(provisionalTitle(argv0 ? std::string_view(argv0) : std::string_view()));
 }
 
 DesktopClaim::~DesktopClaim() = default;
 
 void DesktopClaim::release()
 {
+    m_handOver.reset();
+    m_tracker.reset();
     m_window.reset();
     m_lock.reset();
 }
 
+std::string DesktopClaim::desktopName() const
+{
+    return m_waylandDisplay.empty() ? m_window->displayName() : m_waylandDisplay;
+}
+
+QString DesktopClaim::lockFilePath() const
+{
+    if (!m_lockFilePath.isEmpty())
+        return m_lockFilePath;
+    if (m_waylandDisplay.empty())
+        return InstanceLock::defaultFilePath(m_window->displayName());
+#ifdef _WIN32
+    return {};
+#else
+    return QDir(InstanceLock::defaultFolder()).filePath(InstanceLock::waylandFileName(::getuid(), m_waylandDisplay));
+#endif
+}
+
+QString DesktopClaim::handOverSocketPath() const
+{
+    if (m_waylandDisplay.empty())
+        return {};
+    // A socket's path is short (about a hundred bytes): the name beside the lock file is short too, and stands for
+    // the lock file's.
+    const QFileInfo lock(lockFilePath());
+    const QByteArray digest
+        = QCryptographicHash::hash(lock.fileName().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return lock.dir().filePath(QStringLiteral("quendral-ledora-%1.socket").arg(QString::fromLatin1(digest)));
+}
+
 bool DesktopClaim::claim()
 {
-    if (m_window->handle() == 0)
+    const bool hasWindow = m_window->handle() != 0;
+    if (!hasWindow && m_waylandDisplay.empty()) {
+        m_tracker.emplace(*m_window);
         return true;
+    }
 
-    m_lock.emplace(m_lockFilePath.isEmpty() ? InstanceLock::defaultFilePath(m_window->displayName()) : m_lockFilePath);
+    m_lock.emplace(lockFilePath());
+    const QString socketPath = handOverSocketPath();
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    const auto handOver = [&] {
+        if (hasWindow && handOverToRunningCopy(m_window->desktopWindows(), m_window->handle()))
+            return true;
+#ifndef _WIN32
+        using namespace std::chrono_literals;
+        if (!socketPath.isEmpty() && askRunningCopy(socketPath, activationToken, 1000ms))
+            return true;
+#endif
+        return false;
+    };
     SteadyWaitClock clock;
     m_outcome = claimDesktop(
-        m_window->desktopWindows(), m_window->handle(), [this] { return m_lock->tryLock(); }, clock);
-    if (m_outcome != ClaimOutcome::StartNormally) {
+        handOver, [this] { return m_lock->attempt(); }, clock);
+    if (m_outcome == ClaimOutcome::HandedOver || m_outcome == ClaimOutcome::NoCopyAppeared) {
         m_lock.reset();
         return false;
     }
+    if (m_outcome == ClaimOutcome::StartWithoutLock) {
+        m_lockFailure = markFailure(m_lock->filePath(), m_lock->failure());
+        m_lock.reset();
+    }
+
+    m_tracker.emplace(*m_window);
+#ifndef _WIN32
+    if (!socketPath.isEmpty()) {
+        auto server = std::make_unique<HandOverServer>(
+            [this](const QByteArray &token) { m_tracker->bringMostRecentForward(token); });
+        // Only the lock's holder may take the place of a socket that a copy left behind.
+        if (!server->listen(socketPath, m_lock.has_value()) && m_lockFailure.isEmpty())
+            m_lockFailure = markFailure(socketPath, server->failure());
+        // From the end of the message loop on, the copy is ending: a second start waits for the lock instead.
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QObject::connect(
+                application, &QCoreApplication::aboutToQuit, server.get(), [raw = server.get()] { raw->close(); });
+        }
+        m_handOver = std::move(server);
+    }
+#endif
     m_window->setTitle(productTitle);
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InstanceLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,36 @@
 #endif
 
 namespace ledora::app {
+
+namespace {
+
+// Every character other than a letter, digit, "-" or "." made "_", so that a name never leaves its folder.
+QString safeName(std::string_view text)
+{
+    QString safe;
+    for (const char c : text) {
+        const bool kept
+            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        safe.append(kept ? QChar::fromLatin1(c) : QChar(u'_'));
+    }
+    return safe;
+}
+
+// QLockFile tells only that it could not make its file, not why: a file of the same kind is made beside it, with a
+// line written as the lock file has one, and the system's word for that failure is kept.
+QString whyNoFileCanBeMade(const QString &lockFilePath)
+{
+    QFile probe(lockFilePath + QStringLiteral(".probe-%1").arg(QCoreApplication::applicationPid()));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return probe.errorString();
+    const bool written = probe.write("0\n") == 2 && probe.flush();
+    const QString why = written ? QString() : probe.errorString();
+    probe.close();
+    probe.remove();
+    return why.isEmpty() ? QStringLiteral("Unknown error") : why;
+}
+
+} // namespace
 
 InstanceLock::InstanceLock(const QString &filePath)
     : m_lockFile(filePath)
@@ -21,9 +52,14 @@ InstanceLock::InstanceLock(const QString &filePath)
 
 InstanceLock::~InstanceLock() = default;
 
-bool InstanceLock::tryLock()
+InstanceLock::Attempt InstanceLock::attempt()
 {
-    return m_lockFile.isLocked() || m_lockFile.tryLock(0);
+    if (m_lockFile.isLocked() || m_lockFile.tryLock(0))
+        return Attempt::Taken;
+    if (m_lockFile.error() == QLockFile::LockFailedError)
+        return Attempt::HeldByAnother;
+    m_failure = whyNoFileCanBeMade(m_lockFile.fileName());
+    return Attempt::CannotCreate;
 }
 
 QString InstanceLock::fileName(std::uint64_t userId, std::string_view displayName)
@@ -37,13 +73,12 @@ QString InstanceLock::fileName(std::uint64_t userId, std::string_view displayNam
             display = display.substr(0, dot);
     }
 
-    QString sanitised;
-    for (const char c : display) {
-        const bool kept
-            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        sanitised.append(kept ? QChar::fromLatin1(c) : QChar(u'_'));
-    }
-    return QStringLiteral("quendral-ledora-%1-%2.lock").arg(userId).arg(sanitised);
+    return QStringLiteral("quendral-ledora-%1-%2.lock").arg(userId).arg(safeName(display));
+}
+
+QString InstanceLock::waylandFileName(std::uint64_t userId, std::string_view socketPath)
+{
+    return QStringLiteral("quendral-ledora-%1-wayland%2.lock").arg(userId).arg(safeName(socketPath));
 }
 
 QString InstanceLock::defaultFilePath(std::string_view displayName)
@@ -51,7 +86,16 @@ QString InstanceLock::defaultFilePath(std::string_view displayName)
 #ifdef _WIN32
     // The temporary folder lies in the user's own profile, and the display name carries the session, so the
     // name needs no user number.
-    return QDir(QDir::tempPath()).filePath(fileName(0, displayName));
+    return QDir(defaultFolder()).filePath(fileName(0, displayName));
+#else
+    return QDir(defaultFolder()).filePath(fileName(::getuid(), displayName));
+#endif
+}
+
+QString InstanceLock::defaultFolder()
+{
+#ifdef _WIN32
+    return QDir::tempPath();
 #else
     // The user's runtime folder; without one, a folder of the user's own in the temporary
     // folder, so that no other user can take the lock's name first.
@@ -64,7 +108,7 @@ QString InstanceLock::defaultFilePath(std::string_view displayName)
         if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid())
             folder = QDir::tempPath();
     }
-    return QDir(folder).filePath(fileName(::getuid(), displayName));
+    return folder;
 #endif
 }
 

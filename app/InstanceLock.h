@@ -21,8 +21,20 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
+    /// What a try to take the lock came to.
+    enum class Attempt {
+        Taken, ///< held now (also when it was held already)
+        HeldByAnother, ///< another copy holds it
+        CannotCreate, ///< the lock file cannot be made: see failure()
+    };
+
     /// Takes the lock without waiting; true when it is held now (also when it was held already).
-    bool tryLock();
+    bool tryLock() { return attempt() == Attempt::Taken; }
+    /// Takes the lock without waiting and tells how that went.
+    Attempt attempt();
+    /// After CannotCreate: why the lock file could not be made, as the system words it ("Permission denied",
+    /// "No space left on device").
+    QString failure() const { return m_failure; }
     bool isLocked() const { return m_lockFile.isLocked(); }
     void unlock() { m_lockFile.unlock(); }
     QString filePath() const { return m_lockFile.fileName(); }
@@ -33,9 +45,16 @@ public:
     /// The lock file of the current user on the display: in the user's runtime directory, or the temporary
     /// directory when there is none. On Windows it is the user's temporary folder, and the user number is 0.
     static QString defaultFilePath(std::string_view displayName);
+    /// The lock file's name for a user and a Wayland display, known by its socket's path: that path's characters
+    /// made safe as for an X display, after "wayland", so that it is never the name of an X display's lock.
+    static QString waylandFileName(std::uint64_t userId, std::string_view socketPath);
+    /// The folder of the user's lock files: the runtime directory, or a folder of the user's own in the temporary
+    /// directory when there is none (on Windows the temporary folder).
+    static QString defaultFolder();
 
 private:
     QLockFile m_lockFile;
+    QString m_failure;
 };
 
 } // namespace ledora::app

@@ -70,6 +70,10 @@ ApplicationWindow::ApplicationWindow(std::string_view provisionalTitle)
     m_window = reinterpret_cast<WindowHandle>(window);
 }
 
+ApplicationWindow::ApplicationWindow(Absent)
+    : m_desktop(std::make_unique<Win32DesktopWindows>())
+{ }
+
 ApplicationWindow::~ApplicationWindow()
 {
     if (m_window == 0)

@@ -46,6 +46,10 @@ ApplicationWindow::ApplicationWindow(std::string_view provisionalTitle)
     m_desktop = std::make_unique<X11DesktopWindows>(m_display, m_window);
 }
 
+ApplicationWindow::ApplicationWindow(Absent)
+    : m_desktop(std::make_unique<X11DesktopWindows>(nullptr))
+{ }
+
 ApplicationWindow::~ApplicationWindow()
 {
     m_desktop.reset();

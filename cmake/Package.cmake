@@ -7,7 +7,8 @@
 # plugins the program loads at run time come with two of those: the xcb platform and the JPEG
 # image reader with libqt6gui6, the SVG image and icon plugins with libqt6svg6, whose renderer the
 # program links. What no library tells is added by hand: the fonts the layout is measured for
-# (DejaVu Sans Mono for the task list, DejaVu Sans Condensed for the labels and buttons).
+# (DejaVu Sans Mono for the task list, DejaVu Sans Condensed for the labels and buttons), and the
+# Wayland platform, on which the program runs where a Wayland desktop has no X display.
 set(CPACK_PACKAGE_NAME "quendral-ledora")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Quendral")
@@ -33,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra, qt6-wayland")
 # The Help menu opens the documents with the desktop's default applications.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -53,12 +53,6 @@ bool LocalFileSystem::exists(const std::filesystem::path &path)
     return std::filesystem::exists(path, error);
 }
 
-void LocalFileSystem::remove(const std::filesystem::path &path)
-{
-    std::error_code error;
-    std::filesystem::remove(path, error);
-}
-
 std::vector<std::filesystem::path> LocalFileSystem::list(const std::filesystem::path &folder)
 {
     std::vector<std::filesystem::path> names;

@@ -85,6 +85,7 @@ public:
     virtual std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) = 0;
     // Puts `from` in place of `to` in one step.
     virtual bool replace(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
+    // Removes a file or a link (never what the link points to), never a folder.
     virtual void remove(const std::filesystem::path &path) = 0;
     // The names of the entries of a folder.
     virtual std::vector<std::filesystem::path> list(const std::filesystem::path &folder) = 0;

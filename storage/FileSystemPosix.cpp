@@ -233,6 +233,12 @@ public:
         return std::make_unique<DescriptorNewFile>(descriptor, true);
     }
 
+    void remove(const std::filesystem::path &path) override
+    {
+        // unlink never removes a folder, not even one swapped in for the file a moment ago.
+        ::unlink(path.c_str());
+    }
+
     bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
     {
         if (::rename(from.c_str(), to.c_str()) != 0)

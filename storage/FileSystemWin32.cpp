@@ -195,6 +195,12 @@ public:
         return std::make_unique<HandleNewFile>(handle, true);
     }
 
+    void remove(const std::filesystem::path &path) override
+    {
+        // DeleteFileW never removes a folder, and removes a link rather than what it points to.
+        DeleteFileW(path.c_str());
+    }
+
     bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
     {
         // ReplaceFileW keeps the replaced file's attributes and rights; where it cannot (a file system

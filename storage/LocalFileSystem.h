@@ -6,14 +6,13 @@
 namespace ledora::storage {
 
 // What the real file systems of both platforms do alike, through the standard library: whole reads over
-// the platform's piecewise read, existence, removal and the listing of a folder. Each platform's back end
+// the platform's piecewise read, existence and the listing of a folder. Each platform's back end
 // (FileSystemPosix.cpp, FileSystemWin32.cpp) adds what only its system calls can do.
 class LocalFileSystem : public FileSystem
 {
 public:
     std::optional<std::string> readAll(const std::filesystem::path &path) override;
     bool exists(const std::filesystem::path &path) override;
-    void remove(const std::filesystem::path &path) override;
     std::vector<std::filesystem::path> list(const std::filesystem::path &folder) override;
 };
 

@@ -30,6 +30,8 @@ namespace ledora::ui {
 namespace {
 
 constexpr int startUpFallbackMilliseconds = 2000;
+// How often the desktop is asked for a tray while it has none.
+constexpr int trayLookMilliseconds = 2000;
 
 // A menu caption that shows its text as it stands: an ampersand is no access key.
 QString menuText(const QString &text)
@@ -45,7 +47,10 @@ QString taskName(std::string_view line)
 }
 
 // Waits until the main window is on the screen (its first exposure, after which it paints), then
-// puts the indicator up; goes once it has.
+// puts the indicator up once the desktop has a tray: at once, or when a tray host comes later (a
+// panel that starts after the program, or restarts without one for a while); goes once it has. Once
+// the indicator is up, the toolkit follows the host itself: an XEmbed tray that restarts docks the
+// icon again, and a StatusNotifierItem watcher that restarts is told of the item again.
 class TrayStarter final : public QObject
 {
 public:
@@ -72,14 +77,30 @@ private:
             return;
         m_started = true;
         m_watched->removeEventFilter(this);
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            new TrayIndicator(m_form);
+        lookForTray();
+        if (!m_indicatorUp) {
+            auto *look = new QTimer(this);
+            connect(look, &QTimer::timeout, this, &TrayStarter::lookForTray);
+            look->start(trayLookMilliseconds);
+        }
+    }
+
+    void lookForTray()
+    {
+        if (m_indicatorUp || !QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        m_indicatorUp = true;
+        // The StatusNotifierItem's title is the application's name, as the toolkit has it: the product title.
+        // It is set only now, once the toolkit's windows have taken their class from the name they had.
+        QCoreApplication::setApplicationName(productTitle());
+        new TrayIndicator(m_form);
         deleteLater();
     }
 
     TMainForm &m_form;
     QObject *m_watched;
     bool m_started = false;
+    bool m_indicatorUp = false;
 };
 
 } // namespace

@@ -73,7 +73,9 @@ void TMainForm::FormDestroy()
         }
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
-                + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running";
+                + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running: it "
+                  "holds every task of this run, and what lddata.txt holds now (the last save, or a version that "
+                  "another program wrote) is then replaced";
         } else {
             message += "\n\nThe tasks of this run could not be kept in any other file either";
         }

@@ -4,6 +4,15 @@
 #include "support/MemoryDesktopWindows.h"
 #include "support/NamedRow.h"
 
+#include "TestApplication.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +118,41 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ClaimDesktopTest,
         Scenario { "LockFreedButCopyStillTitled", 300ms, 100ms, appClass, ClaimOutcome::HandedOver, 100ms }),
     ledora::test::rowName);
 
+struct UnmadeLockCase
+{
+    const char *name;
+    bool copyRuns;
+    ClaimOutcome expected;
+
+    friend void PrintTo(const UnmadeLockCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class UnmadeLockTest : public testing::TestWithParam<UnmadeLockCase>
+{
+};
+
+TEST_P(UnmadeLockTest, IsNoSignOfAnotherCopyAndIsNotWaitedFor)
+{
+    const UnmadeLockCase &row = GetParam();
+    ScriptedClock clock;
+    int looks = 0;
+    const auto handOver = [&] {
+        ++looks;
+        return row.copyRuns;
+    };
+
+    EXPECT_EQ(claimDesktop(
+                  handOver, [] { return InstanceLock::Attempt::CannotCreate; }, clock),
+        row.expected);
+    EXPECT_EQ(clock.elapsed(), 0ms);
+    EXPECT_EQ(looks, 1) << "the single-instance test still runs, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnmadeLockTest,
+    testing::Values(UnmadeLockCase { "NoCopyRuns", false, ClaimOutcome::StartWithoutLock },
+        UnmadeLockCase { "CopyRuns", true, ClaimOutcome::HandedOver }),
+    [](const testing::TestParamInfo<UnmadeLockCase> &info) { return std::string(info.param.name); });
+
 TEST(ClaimDesktopTest, OwnWindowWithTheProductTitleIsNoReasonToWaitOrHandOver)
 {
     // A match that is only our own window: there is no copy to bring to the front, so this copy starts.
@@ -142,6 +186,8 @@ TEST(ClaimDesktopTest, HandsOverToTheRunningCopysLastActiveWindow)
 } // namespace ledora::app
 
 #ifndef _WIN32
+#include <unistd.h>
+
 namespace ledora::app {
 namespace {
 
@@ -154,6 +200,9 @@ protected:
         m_saved = qgetenv("DISPLAY");
         m_wasSet = qEnvironmentVariableIsSet("DISPLAY");
         qputenv("DISPLAY", "");
+        m_savedWayland = qgetenv("WAYLAND_DISPLAY");
+        m_waylandWasSet = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
     }
     void TearDown() override
     {
@@ -161,10 +210,14 @@ protected:
             qputenv("DISPLAY", m_saved);
         else
             qunsetenv("DISPLAY");
+        if (m_waylandWasSet)
+            qputenv("WAYLAND_DISPLAY", m_savedWayland);
     }
 
     QByteArray m_saved;
     bool m_wasSet = false;
+    QByteArray m_savedWayland;
+    bool m_waylandWasSet = false;
 };
 
 TEST_F(WithoutDisplayTest, ThereIsNoApplicationWindowAndTheProgramStartsNormally)
@@ -184,6 +237,111 @@ TEST_F(WithoutDisplayTest, ThereIsNoApplicationWindowAndTheProgramStartsNormally
     EXPECT_EQ(windows, 0);
     EXPECT_TRUE(claim.claim());
     EXPECT_EQ(claim.outcome(), ClaimOutcome::StartNormally);
+}
+
+/// Copies on one Wayland desktop (the test's own, on the offscreen platform), each claimed as a native Wayland
+/// copy, with the lock file and the hand-over channel in a folder of the test's own.
+class WaylandClaimTest : public test::WithTestApplication, public testing::Test
+{
+protected:
+    static constexpr const char *display = "/run/user/1000/wayland-0";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_lock = m_folder.filePath(QStringLiteral("quendral-ledora-test.lock"));
+        m_savedToken = qgetenv("XDG_ACTIVATION_TOKEN");
+        m_tokenWasSet = qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN");
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    void TearDown() override
+    {
+        if (m_tokenWasSet)
+            qputenv("XDG_ACTIVATION_TOKEN", m_savedToken);
+        else
+            qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+
+    static void letEventsIn()
+    {
+        const QDeadlineTimer deadline(std::chrono::milliseconds(200));
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QTemporaryDir m_folder;
+    QString m_lock;
+    QByteArray m_savedToken;
+    bool m_tokenWasSet = false;
+};
+
+TEST_F(WaylandClaimTest, SecondStartHandsOverToTheRunningCopyWhichRestoresItsWindow)
+{
+    DesktopClaim running("/usr/bin/ledora", m_lock, display);
+    ASSERT_TRUE(running.claim());
+    EXPECT_EQ(running.outcome(), ClaimOutcome::StartNormally);
+    EXPECT_TRUE(running.lockFailure().isEmpty()) << running.lockFailure().toStdString();
+    EXPECT_EQ(running.applicationWindow().handle(), 0u) << "no X window for a copy on the compositor";
+    EXPECT_EQ(running.desktopName(), display);
+    ASSERT_NE(running.tracker(), nullptr);
+    QMainWindow window;
+    window.show();
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+
+    DesktopClaim second("/usr/bin/ledora", m_lock, display);
+    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.outcome(), ClaimOutcome::HandedOver);
+
+    letEventsIn();
+    EXPECT_FALSE(window.isMinimized()) << "the running copy's window was restored";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "a token is used once";
+}
+
+TEST_F(WaylandClaimTest, StartAfterTheRunningCopyEndedStartsNormally)
+{
+    {
+        DesktopClaim earlier("/usr/bin/ledora", m_lock, display);
+        ASSERT_TRUE(earlier.claim());
+    }
+    DesktopClaim later("/usr/bin/ledora", m_lock, display);
+    EXPECT_TRUE(later.claim());
+    EXPECT_EQ(later.outcome(), ClaimOutcome::StartNormally);
+}
+
+TEST_F(WaylandClaimTest, DesktopsAreKeptApart)
+{
+    DesktopClaim here("/usr/bin/ledora", m_lock, display);
+    ASSERT_TRUE(here.claim());
+    QTemporaryDir elsewhere;
+    DesktopClaim there(
+        "/usr/bin/ledora", elsewhere.filePath(QStringLiteral("quendral-ledora-test.lock")), "/run/user/1000/wayland-1");
+    EXPECT_TRUE(there.claim());
+    EXPECT_EQ(there.outcome(), ClaimOutcome::StartNormally);
+}
+
+TEST_F(WaylandClaimTest, LockAndChannelAreNamedAfterTheWaylandDisplay)
+{
+    DesktopClaim claim("/usr/bin/ledora", QString(), display);
+    const QFileInfo lock(claim.lockFilePath());
+    EXPECT_EQ(lock.fileName(), InstanceLock::waylandFileName(::getuid(), display));
+    EXPECT_EQ(lock.absolutePath(), QFileInfo(InstanceLock::defaultFolder()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(claim.handOverSocketPath()).absolutePath(), lock.absolutePath());
+    EXPECT_TRUE(claim.handOverSocketPath().endsWith(QLatin1String(".socket")));
+}
+
+TEST_F(WaylandClaimTest, LockThatCannotBeMadeIsReportedAndTheCopyRuns)
+{
+    const QString lock = m_folder.filePath(QStringLiteral("no such folder/quendral-ledora-test.lock"));
+    DesktopClaim claim("/usr/bin/ledora", lock, display);
+
+    EXPECT_TRUE(claim.claim());
+    EXPECT_EQ(claim.outcome(), ClaimOutcome::StartWithoutLock);
+    const std::string failure = claim.lockFailure().toStdString();
+    EXPECT_NE(failure.find("Cannot create file " + QDir::toNativeSeparators(lock).toStdString()), std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("No such file or directory"), std::string::npos) << failure;
 }
 
 } // namespace

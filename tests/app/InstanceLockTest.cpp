@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
@@ -50,6 +51,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstanceLockNameTest,
             "quendral-ledora-1000-_tmp_launch-a1_org.xquartz_0.lock" },
         NameCase { "NoFolderEscape", "../../etc:0", "quendral-ledora-1000-.._.._etc_0.lock" }),
     ledora::test::rowName);
+
+TEST(InstanceLockNameTest, WaylandDisplaysAreNamedByTheirSocketApartFromXDisplays)
+{
+    EXPECT_EQ(InstanceLock::waylandFileName(1000, "/run/user/1000/wayland-0").toStdString(),
+        "quendral-ledora-1000-wayland_run_user_1000_wayland-0.lock");
+    EXPECT_NE(InstanceLock::waylandFileName(1000, "/run/user/1000/wayland-0"),
+        InstanceLock::waylandFileName(1000, "/run/user/1000/wayland-1"));
+    EXPECT_NE(InstanceLock::waylandFileName(1000, "/run/user/1000/wayland-0"),
+        InstanceLock::waylandFileName(1001, "/run/user/1000/wayland-0"));
+    EXPECT_NE(InstanceLock::waylandFileName(1000, ":0"), InstanceLock::fileName(1000, ":0"));
+}
 
 TEST(InstanceLockNameTest, UsersAreKeptApart)
 {
@@ -165,6 +177,33 @@ TEST_F(InstanceLockTest, NeverStaleByAgeWhileItsHolderRuns)
 
     InstanceLock lock(m_path);
     EXPECT_FALSE(lock.tryLock());
+}
+
+TEST_F(InstanceLockTest, HeldByAnotherIsToldApartFromALockThatCannotBeMade)
+{
+    startHolder();
+    InstanceLock held(m_path);
+    EXPECT_EQ(held.attempt(), InstanceLock::Attempt::HeldByAnother);
+    EXPECT_TRUE(held.failure().isEmpty());
+
+    InstanceLock unmade(m_folder.filePath(QStringLiteral("gone/quendral-ledora-test.lock")));
+    EXPECT_EQ(unmade.attempt(), InstanceLock::Attempt::CannotCreate);
+    EXPECT_EQ(unmade.failure().toStdString(), std::strerror(ENOENT));
+    EXPECT_FALSE(unmade.isLocked());
+}
+
+TEST_F(InstanceLockTest, FolderThatTakesNoFileSaysWhy)
+{
+    if (::getuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    ASSERT_TRUE(QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    InstanceLock lock(m_path);
+    const InstanceLock::Attempt attempt = lock.attempt();
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(attempt, InstanceLock::Attempt::CannotCreate);
+    EXPECT_EQ(lock.failure().toStdString(), std::strerror(EACCES));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+        << "nothing is left behind";
 }
 
 TEST_F(InstanceLockTest, TakenOverAtOnceWhenItsHolderWasKilled)

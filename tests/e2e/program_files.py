@@ -11,6 +11,8 @@ from fractions import Fraction
 
 DATA_FILE = "lddata.txt"
 RESCUE_FILE = "lddata.txt.unsaved"
+# Held beside the data file while a copy runs on it.
+LOCK_FILE = "lddata.txt.lock"
 MONTH_ABBREVIATIONS = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec")
 
 

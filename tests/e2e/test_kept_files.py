@@ -68,6 +68,9 @@ class KeptFilesTest(DesktopTestCase):
             self.assertEqual(self.desktop.main_windows(), [], "the main window came before the box")
             self.box_text_contains(box, scene.path("lddata.txt.unsaved"), scene.path("lddata.txt.changed.2"),
                                    os.path.join(scene.home, "lddata.txt.unsaved"))
+            # The advice never has the user drop what lddata.txt holds without saying so.
+            self.box_text_contains(box, "copy those tasks into lddata.txt",
+                                   "the tasks now in lddata.txt would be lost")
             self.desktop.type_keys(box.id, "Return")
             window = self.desktop.wait_for_main_window()
             self.assertEqual(window.pid, program.pid)

@@ -29,7 +29,8 @@ TIMEOUT = 20.0
 
 # The packages the program needs at run time; dpkg-shlibdeps finds the libraries, the rest is named by hand.
 REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
-                         "libx11-6", "fonts-dejavu-core", "fonts-dejavu-extra")
+                         "libx11-6", "fonts-dejavu-core", "fonts-dejavu-extra",
+                         "libqt6network6", "qt6-wayland")
 
 
 def run(arguments, **options):

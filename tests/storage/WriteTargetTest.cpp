@@ -504,6 +504,28 @@ TEST_F(WriteTarget, TheNewFilesOfKilledSavesAreRemovedAndNothingElse)
     EXPECT_TRUE(fs::exists(dir / "lddata.txt.new")) << "only the names beside the final target are the writes'";
 }
 
+// A removal takes a file or a link (never what it points to) and never a folder, not even an empty one that
+// was swapped in for a file between a look at the name and the removal.
+TEST_F(WriteTarget, ARemovalTakesFilesAndLinksButNeverAFolder)
+{
+    const fs::path file = dir / "file";
+    const fs::path pointed = dir / "pointed";
+    const fs::path link = dir / "link";
+    const fs::path folder = dir / "folder";
+    test::TempDir::write(file, "x");
+    test::TempDir::write(pointed, "kept");
+    fs::create_symlink(pointed, link);
+    fs::create_directory(folder);
+
+    for (const fs::path &name : { file, link, folder })
+        realFileSystem().remove(name);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(test::TempDir::read(pointed), "kept");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 #endif // _WIN32
 
 } // namespace

@@ -154,7 +154,8 @@ TEST_F(MainFormTest, WithoutATrayNothingIsPutUp)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->findChild<ui::TrayIndicator *>(), nullptr);
-    EXPECT_EQ(children(), before) << "it looked once the window was on the screen, and went";
+    EXPECT_EQ(children(), before + 1) << "it looked once the window was on the screen, and looks on for a tray "
+                                         "that comes later";
 }
 
 TEST(TrayPicture, IsTheStopwatchWhileRunningAndGreyedOtherwise)
