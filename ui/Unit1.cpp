@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <utility>
 
 namespace ledora::ui {
@@ -37,6 +38,8 @@ constexpr int headerHeight = 11;
 constexpr int listMinimumHeight = 100;
 constexpr int statusBarHeight = 26;
 constexpr std::size_t activeTaskPanelWidth = 38; // characters of the active line in panel 3
+// From a command's first record to its hand-over to the disk: time for the command to end and the window to repaint.
+constexpr std::chrono::milliseconds handOverAfter { 20 };
 
 const QString noActiveTask = QStringLiteral("No Active Task");
 
@@ -85,9 +88,12 @@ TMainForm::TMainForm(Services services)
     m_ledger.list().setObserver(&m_recorder);
     m_recorder.setNext(m_model->listObserver());
     m_ledger.setStampObserver(&m_recorder);
-    // The records of a command go to the disk together once the command is done, and a minute tick's with it.
+    // The records of a command go to the disk together once the command is done and the window repainted, so
+    // that the disk's work does not slow the repaint; a minute tick's the same way.
     if (m_journalWriter) {
-        m_journalWriter->setWhenTaken([this] { QTimer::singleShot(0, this, [this] { m_journalWriter->handOver(); }); });
+        m_journalWriter->setWhenTaken([this] {
+            QTimer::singleShot(handOverAfter, Qt::PreciseTimer, this, [this] { m_journalWriter->handOver(); });
+        });
     }
     FormCreate();
 }
