@@ -109,7 +109,7 @@ public:
     void FormDestroy();
 
     // Saves without showing anything, for a run whose display has gone: the data file, or
-    // when that fails the rescue file (the journal then keeps the run's changes too). Never fails.
+    // when that fails the rescue file (or, where that fails too, the journal keeps the run's changes). Never fails.
     void saveWithoutDisplay() noexcept;
 
     // What the first load found of a run that did not end: the information box's text telling when that run's
@@ -246,6 +246,9 @@ private:
     // of a run that did not end once that is replayed.
     void followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept;
     void takeEarlierJournal(const storage::DiskVersion &onDisk);
+    // At the end of a run whose save failed: the journal goes where a rescue file holds the run, and is kept
+    // otherwise.
+    void keepJournalUnless(bool rescued) noexcept;
 
     Services m_services;
     TaskClock m_ledger;

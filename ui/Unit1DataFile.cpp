@@ -60,8 +60,6 @@ void TMainForm::FormDestroy()
     try {
         Action11Execute();
     } catch (const std::exception &failure) {
-        // The journal keeps this run's changes for the next start, beside the file this save did not replace.
-        handOverJournal();
         // A failed save at the end of a run must not lose the run, whatever failed (the program's own failure,
         // or memory that ran out).
         std::string message = ErrorBox::withFullStop(failure.what());
@@ -71,6 +69,9 @@ void TMainForm::FormDestroy()
         } catch (const std::exception &) {
             // Then no other file keeps them either.
         }
+        // The rescue file holds the run, and the next start reads lddata.txt as it stands; where no file holds
+        // it, the journal keeps the run's changes for the next start, beside the file this save did not replace.
+        keepJournalUnless(rescued.has_value());
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
                 + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running: it "
@@ -90,12 +91,13 @@ void TMainForm::saveWithoutDisplay() noexcept
         if (m_journalWriter)
             m_journalWriter->remove(m_services.fileSystem);
     } catch (const std::exception &) {
-        handOverJournal();
+        bool rescued = false;
         try {
-            storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+            rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem).has_value();
         } catch (const std::exception &) {
             // Nothing is left to try and no one to tell.
         }
+        keepJournalUnless(rescued);
     }
 }
 
@@ -192,6 +194,20 @@ void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
         break;
     }
     m_recorder.startAfresh(onDisk);
+}
+
+void TMainForm::keepJournalUnless(bool rescued) noexcept
+{
+    if (!m_journalWriter)
+        return;
+    try {
+        if (rescued)
+            m_journalWriter->remove(m_services.fileSystem);
+        else
+            handOverJournal();
+    } catch (const std::exception &) {
+        // A journal that could not be removed holds what the rescue file holds; the next start names it.
+    }
 }
 
 bool TMainForm::handOverJournal()
