@@ -145,6 +145,81 @@ registry_value() {
 # shellcheck disable=SC1003 # one backslash for tr
 unix_path() { printf '%s' "$1" | sed "s,^[Cc]:,$prefix/drive_c," | tr '\\' /; }
 
+# The rights that a program's manifest asks for at its start: asInvoker, highestAvailable or requireAdministrator.
+execution_level() { LC_ALL=C grep -a -o 'requestedExecutionLevel level="[A-Za-z]*"' "$1" | sed 's/.*"\(.*\)"/\1/'; }
+
+# Where the install of a mode (CurrentUser or AllUsers) puts the program and its Start-menu entry, and where
+# it registers its uninstaller ($user_folder is wine's user's folder).
+mode_paths() {
+    if [ "$1" = CurrentUser ]; then
+        root_key=HKCU
+        installed="$user_folder/AppData/Local/Programs/Quendral Ledora"
+        entry="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quendral Ledora.lnk"
+    else
+        root_key=HKLM
+        installed="$prefix/drive_c/Program Files/Quendral Ledora"
+        entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quendral Ledora.lnk"
+    fi
+    uninstall_key="$root_key\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quendral Ledora"
+    product_key="$root_key\\Software\\Quendral\\Quendral Ledora"
+}
+
+# Fails unless the program is installed in the mode $1 and only there: its folder, its Start-menu entry and
+# its registration, and none of the other mode's. $2 says what was done.
+expect_installed_only() {
+    mode_paths "$1"
+    if [ ! -f "$installed/ledora.exe" ] || [ ! -f "$installed/Uninstall.exe" ]; then
+        fail "$2: no program in $installed"
+    fi
+    [ -f "$entry" ] || fail "$2: no Start-menu entry $entry"
+    [ "$(registry_value "$uninstall_key" DisplayName)" = "Quendral Ledora" ] || fail "$2: no uninstaller under $uninstall_key"
+    [ -n "$(registry_value "$product_key" InstallLocation)" ] || fail "$2: no InstallLocation under $product_key"
+    if [ "$1" = CurrentUser ]; then other=AllUsers; else other=CurrentUser; fi
+    mode_paths "$other"
+    if [ -e "$installed/ledora.exe" ] || [ -e "$installed/Uninstall.exe" ]; then
+        fail "$2: the install for $other stayed in $installed"
+    fi
+    [ ! -e "$entry" ] || fail "$2: two Start-menu entries; the one for $other, $entry, stayed"
+    [ -z "$(registry_value "$uninstall_key" DisplayName)" ] ||
+        fail "$2: two uninstallers; the one for $other stayed under $uninstall_key"
+    [ -z "$(registry_value "$product_key" InstallLocation)" ] || fail "$2: the InstallLocation under $product_key stayed"
+    mode_paths "$1"
+}
+
+# Fails unless the program is installed in neither mode.
+expect_not_installed() {
+    for each in CurrentUser AllUsers; do
+        mode_paths "$each"
+        if [ -e "$installed/ledora.exe" ] || [ -e "$entry" ] || [ -n "$(registry_value "$uninstall_key" DisplayName)" ]; then
+            fail "$1: the program is installed for $each"
+        fi
+    done
+}
+
+# Runs the uninstaller of the mode $2 in place, so that it is waited for, with the arguments after $2: with
+# wine's user's own token when $1 is "run", or with the limited token that Windows gives an administrator's
+# programs under UAC when it is "unelevated". Sets $status.
+uninstall_in_place() {
+    how=$1
+    mode_paths "$2"
+    shift 2
+    # shellcheck disable=SC1003 # one backslash for tr
+    folder=$(printf 'C:%s' "${installed#"$prefix"/drive_c}" | tr / '\\')
+    status=0
+    timeout 300 "$wine" "$tool" "$how" "$folder\\Uninstall.exe" "$@" "_?=$folder" || status=$?
+    # An uninstaller run in place cannot remove itself: that is left to its caller, as the installer does.
+    if [ "$status" -eq 0 ]; then
+        rm -f "$installed/Uninstall.exe"
+        rmdir "$installed" 2>/dev/null || true
+    fi
+}
+
+# Runs the installer with the limited token of an administrator's programs under UAC; sets $status.
+install_unelevated() {
+    status=0
+    timeout 300 "$wine" "$tool" unelevated "$(windows_path "$scratch/$setup_name")" "$@" || status=$?
+}
+
 check_installer() {
     need_tool
     need_package "$setup_name"
@@ -157,17 +232,12 @@ check_installer() {
     done
     [ -n "$user_folder" ] || fail "wine's prefix has no user folder"
     data="$user_folder/AppData/Local/Quendral Ledora"
+    # Neither the installer nor the uninstaller asks for an administrator's rights at its start: only an
+    # install for all users does, once it is chosen.
+    [ "$(execution_level "$scratch/$setup_name")" = asInvoker ] ||
+        fail "the installer asks for the rights \"$(execution_level "$scratch/$setup_name")\" at its start"
     for mode in CurrentUser AllUsers; do
-        if [ "$mode" = CurrentUser ]; then
-            root_key=HKCU
-            installed="$user_folder/AppData/Local/Programs/Quendral Ledora"
-            entry="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quendral Ledora.lnk"
-        else
-            root_key=HKLM
-            installed="$prefix/drive_c/Program Files/Quendral Ledora"
-            entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quendral Ledora.lnk"
-        fi
-        uninstall_key="$root_key\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quendral Ledora"
+        mode_paths "$mode"
         # The user's data folder is made by the installer when it is missing.
         rm -rf "$data"
         (cd "$scratch" && timeout 300 "$wine" "$setup_name" /S "/$mode") || fail "the installer ($mode) failed"
@@ -179,6 +249,8 @@ check_installer() {
         [ "$(registry_value "$uninstall_key" DisplayName)" = "Quendral Ledora" ] ||
             fail "the installer ($mode) registered no uninstaller under $uninstall_key"
         uninstaller=$(registry_value "$uninstall_key" UninstallString)
+        [ "$(execution_level "$installed/Uninstall.exe")" = asInvoker ] ||
+            fail "the uninstaller ($mode) asks for the rights \"$(execution_level "$installed/Uninstall.exe")\" at its start"
         [ -n "$(registry_value "$uninstall_key" EstimatedSize)" ] ||
             fail "the installer ($mode) registered no EstimatedSize under $uninstall_key"
 
@@ -255,5 +327,60 @@ check_installer() {
         rm -rf "$installed"
         say "installed for $mode, started from the Start menu, saved in $data; uninstalled, data files kept"
     done
+
+    # An install in the other mode replaces the one there is: one program, one Start-menu entry, one
+    # uninstaller. (Wine's user is an administrator whose programs start with the full rights, as under a
+    # Windows without UAC: the install for all users goes on without a prompt.)
+    write_data_file "$data"
+    cp "$data/lddata.txt" "$scratch/kept"
+    for mode in CurrentUser AllUsers CurrentUser; do
+        (cd "$scratch" && timeout 300 "$wine" "$setup_name" /S "/$mode") || fail "the installer ($mode) failed over the other mode"
+        expect_installed_only "$mode" "installed for $mode over the other mode"
+        cmp -s "$data/lddata.txt" "$scratch/kept" || fail "the install for $mode over the other mode changed lddata.txt"
+    done
+    # A silent install without a mode is for the user alone.
+    (cd "$scratch" && timeout 300 "$wine" "$setup_name" /S) || fail "the installer (/S) failed"
+    expect_installed_only CurrentUser "installed with /S alone"
+    say "an install for one mode replaced the install for the other, each way; /S alone installed for the user"
+
+    # Under UAC an administrator's programs start without the administrator's rights (wine gives that
+    # limited token through $tool unelevated). The user alone needs none: the installer and the uninstaller
+    # do their work without asking. For all users they ask Windows for the rights ("runas"); wine's "runas"
+    # starts the program with the same limited token, as a declined prompt leaves it, so they end with exit
+    # code 740 (228 as wine's exit status) having changed nothing. (A wine whose "runas" gives the rights
+    # would have them install and uninstall for all users here.)
+    no_rights=$((740 % 256))
+    install_unelevated /S /CurrentUser
+    [ "$status" -eq 0 ] || fail "the installer for the user alone, without an administrator's rights, failed (exit code $status)"
+    expect_installed_only CurrentUser "installed for the user alone without an administrator's rights"
+    for arguments in "/S /AllUsers" "/AllUsers /S /D=C:\\Quendral Ledora"; do
+        # shellcheck disable=SC2086 # the arguments one a word, the folder's last
+        install_unelevated $arguments
+        [ "$status" -eq "$no_rights" ] ||
+            fail "the installer $arguments without an administrator's rights ended with exit code $status, not 740"
+        expect_installed_only CurrentUser "$arguments refused for want of rights"
+        [ ! -e "$prefix/drive_c/Quendral Ledora" ] || fail "$arguments refused, yet made its folder"
+    done
+    uninstall_in_place unelevated CurrentUser /S
+    [ "$status" -eq 0 ] || fail "the uninstaller for the user alone, without an administrator's rights, failed (exit code $status)"
+    expect_not_installed "uninstalled for the user alone without an administrator's rights"
+
+    # An install for all users: its uninstaller, and an install for the user alone that would replace it,
+    # need the rights that are not given, and leave it whole.
+    (cd "$scratch" && timeout 300 "$wine" "$setup_name" /S /AllUsers) || fail "the installer (AllUsers) failed"
+    uninstall_in_place unelevated AllUsers /S
+    [ "$status" -eq "$no_rights" ] ||
+        fail "the uninstaller for all users without an administrator's rights ended with exit code $status, not 740"
+    expect_installed_only AllUsers "the uninstall for all users refused for want of rights"
+    install_unelevated /S
+    [ "$status" -eq "$no_rights" ] ||
+        fail "the installer /S over an install for all users, without an administrator's rights, ended with exit code $status, not 740"
+    expect_installed_only AllUsers "/S over an install for all users refused for want of rights"
+    uninstall_in_place run AllUsers /S
+    [ "$status" -eq 0 ] || fail "the uninstaller for all users failed (exit code $status)"
+    expect_not_installed "uninstalled at the end"
+    cmp -s "$data/lddata.txt" "$scratch/kept" || fail "the installs and uninstalls changed lddata.txt"
+    say "without an administrator's rights: installed and uninstalled for the user alone; for all users" \
+        "refused with exit code 740 and nothing changed"
 }
 

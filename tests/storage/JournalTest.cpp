@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace ledora::storage {
 namespace {
@@ -301,6 +303,8 @@ TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainAndBeginningAnewDropsWhatWasNo
     EXPECT_EQ(recordsOnDisk(), 1u);
 }
 
+#ifndef _WIN32
+// On a real disk, by the POSIX back end (links, FIFOs and rights as POSIX has them).
 class RealJournalTest : public testing::Test
 {
 protected:
@@ -391,6 +395,8 @@ TEST_F(RealJournalTest, AnUnmatchedJournalIsKeptAsideUnderAFreshNameAndFoundAsAK
         (std::vector<KeptFile> { { dir / "lddata.txt.journal.unmatched", KeptKind::UnmatchedJournal },
             { dir / "lddata.txt.journal.unmatched.2", KeptKind::UnmatchedJournal } }));
 }
+
+#endif // _WIN32
 
 } // namespace
 } // namespace ledora::storage

@@ -15,6 +15,13 @@
 //         prints the target of a shell link and then its working folder, a line each (UTF-8)
 //     desktop_tool open FILE
 //         hands the file to the shell's "open" verb, as a click in the Start menu or Explorer does
+//     desktop_tool run PROGRAM.EXE [ARGUMENT...]
+//         runs the program, waits for it and exits with its exit code (125 when it could not be started).
+//         The arguments follow the quoted program name as they are, one blank apart, so that one that must
+//         be last and unquoted (an uninstaller's "_?=C:\A folder") reaches it so
+//     desktop_tool unelevated PROGRAM.EXE [ARGUMENT...]
+//         the same with the limited token that goes with this process's administrator token, as Windows
+//         starts an administrator's programs under UAC
 #include <windows.h>
 
 #include <objbase.h>
@@ -175,6 +182,52 @@ int open(const char *file)
     return opened ? 0 : 1;
 }
 
+// Runs the program arguments[0] with the arguments after it as they are, with the token given (that of this
+// process when null), and waits for it: its exit code, or 125 when it could not be started.
+int runAndWait(HANDLE token, int count, char **arguments)
+{
+    std::wstring commandLine = L"\"" + wide(arguments[0]) + L"\"";
+    for (int index = 1; index < count; ++index)
+        commandLine += L" " + wide(arguments[index]);
+    STARTUPINFOW startUp {};
+    startUp.cb = sizeof startUp;
+    PROCESS_INFORMATION process {};
+    const bool started = token
+        ? CreateProcessAsUserW(
+            token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startUp, &process)
+        : CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startUp, &process);
+    if (!started)
+        return 125;
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 125;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
+
+int unelevated(int count, char **arguments)
+{
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own))
+        return 125;
+    TOKEN_LINKED_TOKEN linked {};
+    DWORD size = 0;
+    const bool found = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size);
+    CloseHandle(own);
+    if (!found)
+        return 125;
+    TOKEN_ELEVATION_TYPE type {};
+    int result = 125;
+    if (GetTokenInformation(linked.LinkedToken, TokenElevationType, &type, sizeof type, &size)
+        && type == TokenElevationTypeLimited)
+        result = runAndWait(linked.LinkedToken, count, arguments);
+    else
+        std::fprintf(stderr, "desktop_tool: this process's token has no limited token linked to it\n");
+    CloseHandle(linked.LinkedToken);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -190,8 +243,13 @@ int main(int argc, char **argv)
         return shortcut(argv[2]);
     if (command == "open" && argc == 3)
         return open(argv[2]);
+    if (command == "run" && argc >= 3)
+        return runAndWait(nullptr, argc - 2, argv + 2);
+    if (command == "unelevated" && argc >= 3)
+        return unelevated(argc - 2, argv + 2);
     std::fprintf(stderr,
         "usage: desktop_tool start SHOW_COMMAND PROGRAM.EXE | main-window | end-session PROGRAM.EXE"
-        " | shortcut LINK.LNK | open FILE\n");
+        " | shortcut LINK.LNK | open FILE | run PROGRAM.EXE [ARGUMENT...]"
+        " | unelevated PROGRAM.EXE [ARGUMENT...]\n");
     return 2;
 }
