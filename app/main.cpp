@@ -15,6 +15,7 @@
 
 #include "storage/DataFile.h"
 #include "storage/FileSystem.h"
+#include "storage/JournalDisk.h"
 #include "storage/KeptFiles.h"
 #include "storage/LockFiles.h"
 #include "ui/DialogsAndOpener.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,16 +216,28 @@ std::vector<std::filesystem::path> rescueFolders()
     return { std::filesystem::path(), ledora::ui::toFilesystemPath(QDir::homePath()) };
 }
 
-// What earlier runs kept aside is named once, after the boxes of the load and before the main window.
-// The main window is asked for before the About and options windows are made: the window manager frames
-// and maps it meanwhile, and it is drawn once the message loop runs, as before. A termination signal while
-// a box of the start-up was open closed that box: the run then ends with the save of its end, as it would at
-// any other moment, and no window shows.
+// What earlier runs kept aside is named once, after the boxes of the load and before the main window, with the
+// journals of runs that did not end that the load found following another version of the data file; then what
+// the load restored of a run that did not end. The main window is asked for before the About and options windows are
+// made: the window manager frames and maps it meanwhile, and it is drawn once the message loop runs, as before. A
+// termination signal while a box of the start-up was open closed that box: the run then ends with the save of its end,
+// as it would at any other moment, and no window shows.
 void greetAndShow(ledora::ui::TMainForm &mainForm, const std::vector<ledora::storage::KeptFile> &keptEarlier,
     const OutsideEnd &outsideEnd)
 {
-    if (!outsideEnd.requested() && !keptEarlier.empty())
-        mainForm.MessageBox(keptFilesNotice(keptEarlier));
+    auto kept = keptEarlier;
+    for (const auto &file : mainForm.keptAtStart()) {
+        const auto same = [&](const ledora::storage::KeptFile &earlier) {
+            std::error_code noFile;
+            return std::filesystem::equivalent(earlier.path, file.path, noFile);
+        };
+        if (std::none_of(kept.begin(), kept.end(), same))
+            kept.push_back(file);
+    }
+    if (!outsideEnd.requested() && !kept.empty())
+        mainForm.MessageBox(keptFilesNotice(kept));
+    if (!outsideEnd.requested() && !mainForm.journalNotice().isEmpty())
+        mainForm.MessageBox(mainForm.journalNotice());
     if (!outsideEnd.requested())
         ledora::app::showAtStartUp(mainForm, ledora::app::startUpShowFor(ledora::app::startUpShowCommand()));
 }
@@ -335,7 +349,8 @@ int run(char **argv)
     // Creating the main window loads the data file; a failure is shown before any window is.
     auto mainForm = std::make_unique<ui::TMainForm>(
         ui::TMainForm::Services { clock, settings, collation, dialogs, storage::realFileSystem(), folders,
-            readAhead.valid() ? std::function([&readAhead] { return readAhead.get(); }) : nullptr });
+            readAhead.valid() ? std::function([&readAhead] { return readAhead.get(); }) : nullptr,
+            &storage::realJournalDisk() });
 
     greetAndShow(*mainForm, keptEarlier, outsideEnd);
     Companions companions = makeCompanions(*mainForm, dialogs);

@@ -9,12 +9,21 @@
 //   View...: the same commands with the list's model and view attached, up to the repainted window
 //   (offscreen); a command's cost against the same at 1,000 tasks tells whether it grows with the list
 //   CopyFloor: cp and sync of the data file, the floor of everything that touches every line
+//   Paced...: the View rows with a pause between commands (untimed), as a user's commands come: each command then
+//   starts on a thread that had been waiting, as the window's does
+//   Journaled...: the Paced rows with the journal beside the data file: every change recorded, the records handed
+//   to the writing thread once the command is done and the list repainted, as the window hands them over, and the
+//   sync over before the pause ends; against the Paced row of the same command in the same run: the journal's
+//   share as the user feels it
 
 #include "ledger/Characters.h"
 #include "ledger/TaskClock.h"
 #include "ledger/TaskCommands.h"
 #include "ledger/TaskLine.h"
 #include "storage/DataFile.h"
+#include "storage/Journal.h"
+#include "storage/JournalRecorder.h"
+#include "storage/JournalWriter.h"
 #include "storage/TextFile.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
@@ -28,9 +37,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -119,16 +130,71 @@ void CopyFloor(benchmark::State &state)
     }
 }
 
-// Each command, run by the ledger alone or with the view attached (`shown`), then undone untimed where it
-// would change the list for the next round.
-template<typename Command> void run(benchmark::State &state, bool shown, Command command)
+// The journal beside the fixture's data file, its recorder between the list and the view, as the window has them.
+struct Journaled
+{
+    Journaled(Fixture &f, Shown &window)
+        : fixture(f)
+        , shown(window)
+        , journal(f.folder / storage::journalFileName, f.path(), storage::realJournalDisk())
+        , writer(journal)
+        , recorder(writer, f.ledger)
+    {
+        f.ledger.list().setObserver(&recorder);
+        recorder.setNext(window.model.listObserver());
+        f.ledger.setStampObserver(&recorder);
+        storage::DiskVersion onDisk;
+        onDisk.noteOnDisk(f.path(), storage::realFileSystem());
+        recorder.startAfresh(onDisk);
+    }
+    ~Journaled()
+    {
+        writer.remove(storage::realFileSystem());
+        fixture.ledger.setStampObserver(nullptr);
+        fixture.ledger.list().setObserver(shown.model.listObserver());
+    }
+    Fixture &fixture;
+    Shown &shown;
+    storage::Journal journal;
+    storage::JournalWriter writer;
+    storage::JournalRecorder recorder;
+};
+
+// Each command, run by the ledger alone or with the view attached (`shown`), with the journal or not, then
+// undone untimed where it would change the list for the next round.
+enum class Pace {
+    BackToBack,
+    // The user's next command comes a while later, when the disk has long taken the last one's records: the
+    // thread waits between commands, untimed, as the window's thread waits for the next message.
+    Paced,
+    // The same, with the journal.
+    Journaled,
+};
+
+template<typename Command> void run(benchmark::State &state, bool shown, Command command, Pace pace = Pace::BackToBack)
 {
     Fixture &f = fixture(state.range(0));
     std::unique_ptr<Shown> window = shown ? std::make_unique<Shown>(f.ledger.list()) : nullptr;
+    std::unique_ptr<Journaled> journal = pace == Pace::Journaled ? std::make_unique<Journaled>(f, *window) : nullptr;
     for (auto _ : state) {
         command(f, state);
         if (window)
             Shown::settle();
+        // The window hands the records over once the command is done and the list repainted.
+        if (journal)
+            journal->writer.handOver();
+        if (pace != Pace::BackToBack) {
+            state.PauseTiming();
+            if (journal)
+                journal->writer.handOverAndWait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state.ResumeTiming();
+        }
+    }
+    if (journal) {
+        journal->writer.handOverAndWait();
+        state.counters["journal_bytes"] = static_cast<double>(
+            journal->journal.pendingBytes() + std::filesystem::file_size(f.folder / storage::journalFileName));
     }
 }
 
@@ -251,6 +317,24 @@ COMMAND(MinuteTick, minuteTick)
 COMMAND(ResetAll, resetAll)
 COMMAND(SaveOutOfPlace, saveOutOfPlace)
 BENCHMARK(viewArrowKey)->Name("ViewKeyDown") SIZES;
+
+#define JOURNALED(name, function)                                                                                      \
+    void Paced##name(benchmark::State &state)                                                                          \
+    {                                                                                                                  \
+        run(state, true, function, Pace::Paced);                                                                       \
+    }                                                                                                                  \
+    void Journaled##name(benchmark::State &state)                                                                      \
+    {                                                                                                                  \
+        run(state, true, function, Pace::Journaled);                                                                   \
+    }                                                                                                                  \
+    BENCHMARK(Paced##name) SIZES;                                                                                      \
+    BENCHMARK(Journaled##name) SIZES;
+JOURNALED(Add, add)
+JOURNALED(Rename, rename)
+JOURNALED(Adjust, adjust)
+JOURNALED(Delete, remove)
+JOURNALED(ArrowKey, arrowKey)
+JOURNALED(MinuteTick, minuteTick)
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "storage/Journal.h"
 #include "storage/JournalRecorder.h"
 #include "storage/JournalReplay.h"
+#include "storage/JournalWriter.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
@@ -234,7 +235,8 @@ struct CommandFixture
     Fixture files;
     TaskClock ledger { files.clock, files.settings, files.collation };
     storage::Journal journal { files.journalFile(), files.dataFile(), storage::realJournalDisk() };
-    storage::JournalRecorder recorder { journal, ledger };
+    storage::JournalWriter writer { journal };
+    storage::JournalRecorder recorder { writer, ledger };
 };
 
 void CommandFloor(benchmark::State &state)
@@ -269,8 +271,9 @@ void CommandJournaled(benchmark::State &state)
     CommandFixture fixture(state.range(0));
     for (auto _ : state) {
         adjust(fixture.ledger);
-        fixture.journal.handOver();
+        fixture.writer.handOver();
     }
+    fixture.writer.handOverAndWait();
     state.counters["journal_bytes"] = static_cast<double>(std::filesystem::file_size(fixture.files.journalFile()));
 }
 

@@ -61,6 +61,12 @@ void Journal::append(const JournalRecord &record)
         appendJournalRecord(m_pending, record);
 }
 
+void Journal::appendText(std::string_view records)
+{
+    if (m_taking)
+        m_pending += records;
+}
+
 bool Journal::handOver()
 {
     if (!m_taking)
@@ -108,9 +114,14 @@ std::optional<std::string> readJournal(const std::filesystem::path &path, FileSy
 std::filesystem::path keepUnmatchedJournal(
     const std::filesystem::path &path, std::string_view bytes, FileSystem &fileSystem)
 {
-    auto kept = writeFreshFile(path.parent_path() / unmatchedJournalName, bytes, path, fileSystem);
+    auto kept = keepJournalCopy(path, bytes, fileSystem);
     fileSystem.remove(path);
     return kept;
+}
+
+std::filesystem::path keepJournalCopy(const std::filesystem::path &path, std::string_view bytes, FileSystem &fileSystem)
+{
+    return writeFreshFile(path.parent_path() / unmatchedJournalName, bytes, path, fileSystem);
 }
 
 } // namespace ledora::storage

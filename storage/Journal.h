@@ -31,6 +31,14 @@ public:
     virtual void append(const JournalRecord &record) = 0;
 };
 
+// What a run without a journal records into: nothing.
+class NoJournal final : public JournalSink
+{
+public:
+    void begin(const JournalRecord &) override { }
+    void append(const JournalRecord &) override { }
+};
+
 // The journal's file. Records are buffered as they come and handed to the disk (written and synced) when the
 // caller says: at once after every command, and at least once a minute.
 //
@@ -59,6 +67,8 @@ public:
 
     void begin(const JournalRecord &base) override { startAfresh(base); }
     void append(const JournalRecord &record) override;
+    // Records already in their text, taken as append takes them.
+    void appendText(std::string_view records);
     // Writes the records taken since the last hand-over and syncs them; true when they are on the disk.
     bool handOver();
 
@@ -86,6 +96,9 @@ std::optional<std::string> readJournal(const std::filesystem::path &path, FileSy
 // in its folder, and removes it; returns the name it is kept under. Fails as writeFreshFile does, leaving the
 // journal where it was.
 std::filesystem::path keepUnmatchedJournal(
+    const std::filesystem::path &path, std::string_view bytes, FileSystem &fileSystem);
+// The same, leaving the journal where it is: a journal of which only the first records applied goes on from them.
+std::filesystem::path keepJournalCopy(
     const std::filesystem::path &path, std::string_view bytes, FileSystem &fileSystem);
 
 } // namespace ledora::storage

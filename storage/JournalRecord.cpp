@@ -79,9 +79,12 @@ void appendBody(std::string &to, const JournalRecord &record)
                 appendText(to, change.stamp);
             } else if constexpr (std::is_same_v<Change, JournalResetAll>) {
                 to += " Z";
-            } else {
-                static_assert(std::is_same_v<Change, JournalSorted>);
+            } else if constexpr (std::is_same_v<Change, JournalSorted>) {
                 to += " O";
+            } else {
+                static_assert(std::is_same_v<Change, JournalSaving>);
+                to += " W";
+                appendHex(to, change.file);
             }
         },
         record.change);
@@ -219,6 +222,9 @@ std::optional<JournalRecord> parseBody(std::string_view body)
         break;
     case 'O':
         record.change = JournalSorted {};
+        break;
+    case 'W':
+        record.change = JournalSaving { reader.hex() };
         break;
     default:
         return std::nullopt;

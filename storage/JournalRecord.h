@@ -32,6 +32,8 @@ namespace ledora::storage {
 //   T     stamp            the last-update stamp (empty: none)
 //   Z                      Reset All: every line's minutes and hours set to zero, the clock stopped
 //   O                      the lines left out of place by replacements sorted into place
+//   W     file             a save is putting the data file version of that print in place: the records before
+//                          are all in it
 inline constexpr std::string_view journalHeading = "Quendral Ledora journal 1\n";
 
 struct JournalBase
@@ -76,8 +78,14 @@ struct JournalSorted
     friend bool operator==(const JournalSorted &, const JournalSorted &) = default;
 };
 
+struct JournalSaving
+{
+    std::string file; // DiskVersion::print of the version being put in place
+    friend bool operator==(const JournalSaving &, const JournalSaving &) = default;
+};
+
 using JournalChange = std::variant<JournalBase, JournalAdded, JournalRemoved, JournalReplaced, JournalSelected,
-    JournalStamped, JournalResetAll, JournalSorted>;
+    JournalStamped, JournalResetAll, JournalSorted, JournalSaving>;
 
 struct JournalRecord
 {

@@ -38,7 +38,7 @@ JournalRecorder::Step::Step(JournalRecorder &recorder, Kind kind)
     , m_failures(std::uncaught_exceptions())
 {
     ++m_recorder.m_steps;
-    m_recorder.m_sawReset = false;
+    m_recorder.m_listChanged = false;
 }
 
 JournalRecorder::Step::~Step() noexcept
@@ -56,7 +56,7 @@ void JournalRecorder::endStep(Step::Kind kind, bool failed)
     if (!m_lost) {
         if (kind == Step::Kind::ResettingAll)
             record(JournalResetAll {});
-        else if (kind == Step::Kind::Sorting && m_sawReset)
+        else if (kind == Step::Kind::Sorting && m_listChanged)
             record(JournalSorted {});
     }
     takeState();
@@ -71,6 +71,7 @@ void JournalRecorder::aboutToInsert(std::size_t index)
 
 void JournalRecorder::inserted()
 {
+    m_listChanged = true;
     if (recording()) {
         record(JournalAdded { static_cast<std::int64_t>(m_index),
             std::string(m_ledger.list().item(static_cast<std::int64_t>(m_index))) });
@@ -89,6 +90,7 @@ void JournalRecorder::aboutToRemove(std::size_t index)
 
 void JournalRecorder::removed()
 {
+    m_listChanged = true;
     if (recording()) {
         record(JournalRemoved { static_cast<std::int64_t>(m_index) });
         m_selection = m_ledger.list().selection();
@@ -99,6 +101,7 @@ void JournalRecorder::removed()
 
 void JournalRecorder::changed(std::size_t first, std::size_t last)
 {
+    m_listChanged = true;
     if (recording()) {
         for (std::size_t index = first; index <= last; ++index)
             record(JournalReplaced { static_cast<std::int64_t>(index),
@@ -116,7 +119,7 @@ void JournalRecorder::aboutToReset()
 
 void JournalRecorder::reset()
 {
-    m_sawReset = true;
+    m_listChanged = true;
     if (m_steps == 0)
         m_lost = true;
     if (m_next)

@@ -18,7 +18,7 @@ namespace ledora::storage {
 // A few steps change the list in ways its events do not tell line by line; the window runs each inside a Step:
 //   quiet        a load, or the replay of a journal: nothing is recorded, the journal then begins anew or goes on;
 //   resettingAll Reset All's change of the ledger, recorded as one record;
-//   sorting      the lines left out of place sorted into place, recorded as one record.
+//   sorting      the lines left out of place sorted into place, recorded as one record where any line moved.
 // A step that ends in a failure, or a whole list replaced outside a step, leaves a state the records cannot
 // tell: nothing more is recorded until the journal begins anew.
 class JournalRecorder final : public TaskListObserver, public TaskClock::StampObserver
@@ -76,7 +76,9 @@ private:
     TaskListObserver *m_next = nullptr;
     int m_steps = 0;
     bool m_lost = false;
-    bool m_sawReset = false;
+    // Whether the list changed during the step: a sorting step moves the lines out of place one by one, or
+    // sorts the whole list, and either is one record.
+    bool m_listChanged = false;
     std::size_t m_index = 0; // of the line about to be added or removed
     std::string m_stamp;
     int m_selection = -1;

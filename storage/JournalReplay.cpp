@@ -53,9 +53,12 @@ bool apply(const JournalChange &change, TaskClock &clock)
             } else if constexpr (std::is_same_v<Step, JournalResetAll>) {
                 resetAllTimes(clock);
                 return true;
-            } else {
-                static_assert(std::is_same_v<Step, JournalSorted>);
+            } else if constexpr (std::is_same_v<Step, JournalSorted>) {
                 list.sortAnew();
+                return true;
+            } else {
+                // The file on disk is still the one the base names: the save did not put its version in place.
+                static_assert(std::is_same_v<Step, JournalSaving>);
                 return true;
             }
         },
@@ -84,8 +87,10 @@ JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, 
     if (!content.hasBase())
         return JournalFit::NoBase;
     const auto &base = std::get<JournalBase>(content.records.front().change);
-    if (base.file != onDisk.print())
-        return JournalFit::OtherFile;
+    if (base.file != onDisk.print()) {
+        const auto *saving = std::get_if<JournalSaving>(&content.records.back().change);
+        return saving && saving->file == onDisk.print() ? JournalFit::Saved : JournalFit::OtherFile;
+    }
     if (base.state != statePrint(loaded))
         return JournalFit::OtherState;
     return JournalFit::Follows;

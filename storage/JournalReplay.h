@@ -24,6 +24,7 @@ enum class JournalFit {
     Follows, // the base names the data file on disk and the state its load left
     NoBase, // nothing whole: no journal, a journal cut short in its base, or not a journal
     OtherFile, // the data file was changed or replaced since
+    Saved, // the journal ends in the save that put the data file on disk in place: the file holds all of it
     OtherState, // the same file, but its load left another state
 };
 

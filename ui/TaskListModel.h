@@ -18,6 +18,9 @@ public:
     ~TaskListModel() override;
 
     TaskList &list() const { return m_list; }
+    // The model as the list's observer, for whoever stands between the list and the model and passes the
+    // list's events on.
+    TaskListObserver *listObserver() { return this; }
     // The characters of a line that its row shows at most, far more than any window is wide.
     static constexpr std::size_t shownCharacters = 4096;
 

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <utility>
 
 namespace ledora::ui {
@@ -37,6 +38,8 @@ constexpr int headerHeight = 11;
 constexpr int listMinimumHeight = 100;
 constexpr int statusBarHeight = 26;
 constexpr std::size_t activeTaskPanelWidth = 38; // characters of the active line in panel 3
+// From a command's first record to its hand-over to the disk: time for the command to end and the window to repaint.
+constexpr std::chrono::milliseconds handOverAfter { 20 };
 
 const QString noActiveTask = QStringLiteral("No Active Task");
 
@@ -58,11 +61,40 @@ QString LastUpdateField::text() const
     return fromLocal8Bit(m_clock.stamp());
 }
 
+namespace {
+
+// The journal beside the data file where there is a disk for it and the data file's links can be followed.
+std::unique_ptr<storage::Journal> journalFor(const TMainForm::Services &services)
+{
+    if (!services.journalDisk)
+        return nullptr;
+    const auto path = storage::journalPathFor(storage::dataFileName, services.fileSystem);
+    if (!path)
+        return nullptr;
+    return std::make_unique<storage::Journal>(*path, storage::dataFileName, *services.journalDisk);
+}
+
+} // namespace
+
 TMainForm::TMainForm(Services services)
     : m_services(std::move(services))
     , m_ledger(m_services.clock, m_services.settings, m_services.collation)
+    , m_journal(journalFor(m_services))
+    , m_journalWriter(m_journal ? std::make_unique<storage::JournalWriter>(*m_journal) : nullptr)
+    , m_recorder(m_journalWriter ? static_cast<storage::JournalSink &>(*m_journalWriter) : m_noJournal, m_ledger)
 {
     buildLayout();
+    // The recorder stands between the list and its view, and follows the stamp.
+    m_ledger.list().setObserver(&m_recorder);
+    m_recorder.setNext(m_model->listObserver());
+    m_ledger.setStampObserver(&m_recorder);
+    // The records of a command go to the disk together once the command is done and the window repainted, so
+    // that the disk's work does not slow the repaint; a minute tick's the same way.
+    if (m_journalWriter) {
+        m_journalWriter->setWhenTaken([this] {
+            QTimer::singleShot(handOverAfter, Qt::PreciseTimer, this, [this] { m_journalWriter->handOver(); });
+        });
+    }
     FormCreate();
 }
 

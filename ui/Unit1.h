@@ -12,6 +12,9 @@
 #include "ledger/TaskClock.h"
 #include "storage/DataFile.h"
 #include "storage/DiskVersion.h"
+#include "storage/Journal.h"
+#include "storage/JournalRecorder.h"
+#include "storage/JournalWriter.h"
 #include "storage/KeptFiles.h"
 
 #include <QMainWindow>
@@ -19,6 +22,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +87,8 @@ public:
         // The data file as the start read it ahead, on another thread while the window was being made: the
         // first load takes it instead of reading the file itself. Empty: the first load reads the file.
         std::function<storage::DataFileContent()> readAhead = {};
+        // Where the journal beside the data file is kept while the run holds the data file; none: no journal.
+        storage::JournalDisk *journalDisk = nullptr;
     };
 
     // Builds the layout, arms both timers and runs FormCreate.
@@ -103,8 +109,17 @@ public:
     void FormDestroy();
 
     // Saves without showing anything, for a run whose display has gone: the data file, or
-    // when that fails the rescue file. Never fails.
+    // when that fails the rescue file (or, where that fails too, the journal keeps the run's changes). Never fails.
     void saveWithoutDisplay() noexcept;
+
+    // What the first load found of a run that did not end: the information box's text telling when that run's
+    // last record was written and that its changes are restored (empty where nothing was restored), and the
+    // journals it kept aside since they follow another version of the data file.
+    const QString &journalNotice() const { return m_journalNotice; }
+    const std::vector<storage::KeptFile> &keptAtStart() const { return m_keptAtStart; }
+    // Hands the journal's records to the disk and waits until they are there; true when they are (false also
+    // for a run without a journal).
+    bool handOverJournal();
 
     // The task clock.
     void ListBox1Click();
@@ -227,9 +242,24 @@ private:
     // Ends a load that failed: keeps the file that was not loaded whole, then passes the failure on, naming
     // where the file is kept.
     [[noreturn]] void failedLoad(const Failure &failure, const storage::DiskVersion &onDisk);
+    // The journal follows the state a load left: it begins anew, or, at the first load, goes on with the journal
+    // of a run that did not end once that is replayed.
+    void followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept;
+    void takeEarlierJournal(const storage::DiskVersion &onDisk);
+    // At the end of a run whose save failed: the journal goes where a rescue file holds the run, and is kept
+    // otherwise.
+    void keepJournalUnless(bool rescued) noexcept;
 
     Services m_services;
     TaskClock m_ledger;
+    // The journal beside the data file, its writing thread and the recorder of every change of the state; a
+    // run without a journal records into nothing.
+    std::unique_ptr<storage::Journal> m_journal;
+    std::unique_ptr<storage::JournalWriter> m_journalWriter;
+    storage::NoJournal m_noJournal;
+    storage::JournalRecorder m_recorder;
+    QString m_journalNotice;
+    std::vector<storage::KeptFile> m_keptAtStart;
     TAboutBox *m_aboutBox = nullptr;
     TOptionsBox *m_optionsBox = nullptr;
     QString m_exportFolder;

@@ -8,7 +8,9 @@
 #include "LocalText.h"
 
 #include "ledger/Failure.h"
+#include "ledger/StampText.h"
 #include "storage/DataFile.h"
+#include "storage/JournalReplay.h"
 #include "storage/KeptFiles.h"
 #include "storage/TextFile.h"
 
@@ -25,6 +27,30 @@ std::string shownPath(const std::filesystem::path &path)
 {
     return storage::pathText(std::filesystem::absolute(path));
 }
+
+// A save's text that, once every piece of it has gone by and before the save puts it in place, tells what it
+// wrote: the version's print, for the journal to note that the file holds everything up to here.
+class NotedText final : public storage::TextPieces
+{
+public:
+    NotedText(const storage::DiskVersion::FingerprintedText &text, std::function<void(const std::string &print)> whole)
+        : m_text(text)
+        , m_whole(std::move(whole))
+    { }
+    bool writeTo(const std::function<bool(std::string_view)> &put) const override
+    {
+        if (!m_text.writeTo(put))
+            return false;
+        storage::DiskVersion written;
+        written.note(m_text);
+        m_whole(written.print());
+        return true;
+    }
+
+private:
+    const storage::DiskVersion::FingerprintedText &m_text;
+    std::function<void(const std::string &print)> m_whole;
+};
 
 } // namespace
 
@@ -43,6 +69,9 @@ void TMainForm::FormDestroy()
         } catch (const std::exception &) {
             // Then no other file keeps them either.
         }
+        // The rescue file holds the run, and the next start reads lddata.txt as it stands; where no file holds
+        // it, the journal keeps the run's changes for the next start, beside the file this save did not replace.
+        keepJournalUnless(rescued.has_value());
         if (rescued) {
             message += "\n\nThe tasks of this run are kept in " + shownPath(*rescued)
                 + ". To use them, put that file in place of lddata.txt while Quendral Ledora is not running: it "
@@ -59,12 +88,16 @@ void TMainForm::saveWithoutDisplay() noexcept
 {
     try {
         writeDataFile();
+        if (m_journalWriter)
+            m_journalWriter->remove(m_services.fileSystem);
     } catch (const std::exception &) {
+        bool rescued = false;
         try {
-            storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem);
+            rescued = storage::saveRescueFile(m_ledger, m_services.rescueFolders, m_services.fileSystem).has_value();
         } catch (const std::exception &) {
             // Nothing is left to try and no one to tell.
         }
+        keepJournalUnless(rescued);
     }
 }
 
@@ -74,33 +107,112 @@ void TMainForm::Action10Execute()
     const auto restart = qScopeGuard([this] { Timer1->start(); });
     // What killed saves of earlier runs left beside the data file goes before the first load; this run holds the
     // data file's lock from before it, so no other copy's save is under way.
-    if (!std::exchange(m_leftoversRemoved, true))
+    const bool firstLoad = !std::exchange(m_leftoversRemoved, true);
+    if (firstLoad)
         storage::removeLeftoverNewFiles(storage::dataFileName, m_services.fileSystem);
     // The file is read once, for its lines and for what it held: a save finds out by the latter whether
     // another program has changed the file since. The first load takes what the start read ahead, if it did.
     // Whatever way the read or the taking of the lines fails (memory that runs out among them), the load has
     // failed: the file was not loaded whole, and is kept before anything replaces it.
     storage::DiskVersion onDisk;
-    try {
-        storage::DataFileContent content;
-        if (const auto readAhead = std::exchange(m_services.readAhead, nullptr))
-            content = readAhead();
-        else
-            content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
-        onDisk = content.onDisk;
-        m_diskVersion = onDisk;
-        storage::takeDataFile(std::move(content), m_ledger);
-    } catch (const std::bad_alloc &) {
-        failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
-    } catch (const Failure &failure) {
-        failedLoad(failure, onDisk);
-    } catch (const std::exception &failure) {
-        failedLoad(Failure(failure.what()), onDisk);
+    {
+        // Whatever the load's outcome, the journal then follows the state it left, before the day rule.
+        const auto followed = qScopeGuard([&] { followLoad(firstLoad, onDisk); });
+        const auto quiet = m_recorder.quiet();
+        try {
+            storage::DataFileContent content;
+            if (const auto readAhead = std::exchange(m_services.readAhead, nullptr))
+                content = readAhead();
+            else
+                content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
+            onDisk = content.onDisk;
+            m_diskVersion = onDisk;
+            storage::takeDataFile(std::move(content), m_ledger);
+        } catch (const std::bad_alloc &) {
+            failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
+        } catch (const Failure &failure) {
+            failedLoad(failure, onDisk);
+        } catch (const std::exception &failure) {
+            failedLoad(Failure(failure.what()), onDisk);
+        }
     }
     m_dataFileUnloaded = false;
     UpdateStatusbar();
     m_ledger.applyDayRule();
     UpdateAll();
+}
+
+void TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept
+{
+    try {
+        if (firstLoad && m_journal)
+            takeEarlierJournal(onDisk);
+        else
+            m_recorder.startAfresh(onDisk);
+    } catch (const std::exception &) {
+        // A journal that could not be read or kept aside stays where it is, for the next start; this run goes on
+        // without one.
+        if (m_journalWriter)
+            m_journalWriter->close();
+    }
+}
+
+void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
+{
+    const std::filesystem::path &path = m_journal->path();
+    const auto bytes = storage::readJournal(path, m_services.fileSystem);
+    const storage::JournalContent content = storage::parseJournal(bytes ? *bytes : std::string());
+    switch (storage::journalFit(content, onDisk, m_ledger)) {
+    case storage::JournalFit::Follows: {
+        storage::JournalReplay replay;
+        {
+            const auto quiet = m_recorder.quiet();
+            replay = storage::replayJournal(content, m_ledger);
+        }
+        // The records after one that did not apply are kept aside; the journal goes on from those that did.
+        if (!replay.complete)
+            m_keptAtStart.push_back(
+                { storage::keepJournalCopy(path, *bytes, m_services.fileSystem), storage::KeptKind::UnmatchedJournal });
+        m_journalWriter->resume(replay.wholeBytes);
+        if (replay.applied > 0) {
+            const std::string moment = formatStamp(m_services.clock.toLocal(replay.lastWritten), m_services.settings);
+            m_journalNotice = fromLocal8Bit("The last run of Quendral Ledora did not end as it should. The changes "
+                                            "it made to the tasks until "
+                + moment + " are restored.");
+        }
+        return;
+    }
+    case storage::JournalFit::OtherFile:
+    case storage::JournalFit::OtherState:
+        // A journal of another version of the file is kept aside where it holds any change.
+        if (content.records.size() > 1)
+            m_keptAtStart.push_back({ storage::keepUnmatchedJournal(path, *bytes, m_services.fileSystem),
+                storage::KeptKind::UnmatchedJournal });
+        break;
+    case storage::JournalFit::Saved:
+    case storage::JournalFit::NoBase:
+        break;
+    }
+    m_recorder.startAfresh(onDisk);
+}
+
+void TMainForm::keepJournalUnless(bool rescued) noexcept
+{
+    if (!m_journalWriter)
+        return;
+    try {
+        if (rescued)
+            m_journalWriter->remove(m_services.fileSystem);
+        else
+            handOverJournal();
+    } catch (const std::exception &) {
+        // A journal that could not be removed holds what the rescue file holds; the next start names it.
+    }
+}
+
+bool TMainForm::handOverJournal()
+{
+    return m_journalWriter && m_journalWriter->handOverAndWait();
 }
 
 void TMainForm::failedLoad(const Failure &failure, const storage::DiskVersion &onDisk)
@@ -122,12 +234,19 @@ void TMainForm::Action11Execute()
         // Also after a failed write: a line that a rename left out of place goes back to its
         // sorted place, and the selection follows it; at the end of a run no one sees the list again.
         const auto restore = qScopeGuard([this] {
-            if (!m_ending)
+            if (!m_ending) {
+                const auto sorting = m_recorder.sorting();
                 m_ledger.list().sortAnew();
+            }
             Timer1->start();
         });
         writeDataFile();
     }
+    // The journal begins anew for the version just written; the end of the run leaves it nothing to keep.
+    if (m_journalWriter && m_ending)
+        m_journalWriter->remove(m_services.fileSystem);
+    else
+        m_recorder.startAfresh(m_diskVersion);
     // The version another program had written is named once, after the save that replaced it and with the
     // clock running again; at the end of a run, with no window left, the file is kept without a word (the
     // next start names it).
@@ -171,13 +290,25 @@ void TMainForm::writeDataFile()
     if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
         m_keptUntold = std::move(kept);
     const storage::DataFileText text(m_ledger);
-    // The save at the end of a run is compared with nothing afterwards: it takes no print of what it writes.
-    if (m_ending) {
+    // The save at the end of a run without a journal is compared with nothing afterwards: it takes no print of
+    // what it writes.
+    const bool journaled = m_journalWriter && m_journalWriter->isTaking();
+    if (m_ending && !journaled) {
         storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
         return;
     }
     const storage::DiskVersion::FingerprintedText printed(text);
-    storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
+    if (journaled) {
+        // Before the new version is put in place, the journal notes it on the disk: a start after a run that
+        // ended right after the save then finds the file holding everything the journal says.
+        const NotedText noted(printed, [this](const std::string &print) {
+            m_journalWriter->append({ m_services.clock.now(), storage::JournalSaving { print } });
+            m_journalWriter->handOverAndWait();
+        });
+        storage::writeTextFile(storage::dataFileName, noted, m_services.fileSystem);
+    } else {
+        storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
+    }
     m_diskVersion.note(printed);
 }
 

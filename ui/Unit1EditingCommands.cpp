@@ -125,7 +125,12 @@ void TMainForm::btnTBDeleteClick()
 void TMainForm::btnTBResetClick()
 {
     const int active = m_ledger.list().selection();
-    if (resetAllTimes(m_ledger)) {
+    bool reset = false;
+    {
+        const auto step = m_recorder.resettingAll();
+        reset = resetAllTimes(m_ledger);
+    }
+    if (reset) {
         StatusBar1->panel(4)->setPanelText(QStringLiteral("0"));
         StatusBar1->panel(5)->setPanelText(QStringLiteral("0.00"));
         UpdateStatusbar();

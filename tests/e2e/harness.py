@@ -38,7 +38,8 @@ from program_clock import (  # noqa: F401
     ProgramClock, FixedClock,
 )
 from program_files import (  # noqa: F401
-    DATA_FILE, RESCUE_FILE, LOCK_FILE, MONTH_ABBREVIATIONS, Regional, REGIONAL, task_line, data_file, split_data_file,
+    DATA_FILE, RESCUE_FILE, LOCK_FILE, JOURNAL_FILE, MONTH_ABBREVIATIONS, Regional, REGIONAL, task_line, data_file,
+    split_data_file,
 )
 from program import (  # noqa: F401
     MAIN_WINDOW_OUTER_SIZE, program_path, unprivileged_user, Program, Opener, Scene, STATUS_BAR_HEIGHT,

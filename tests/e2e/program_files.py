@@ -13,6 +13,8 @@ DATA_FILE = "lddata.txt"
 RESCUE_FILE = "lddata.txt.unsaved"
 # Held beside the data file while a copy runs on it.
 LOCK_FILE = "lddata.txt.lock"
+# The journal a running copy keeps beside the data file.
+JOURNAL_FILE = "lddata.txt.journal"
 MONTH_ABBREVIATIONS = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec")
 
 

@@ -6,14 +6,15 @@ import os
 import signal
 import unittest
 
-from harness import (DATA_FILE, LOCK_FILE, RESCUE_FILE, TITLE, DesktopTestCase, MainWindow, data_file, holds_for,
-                     task_line, unprivileged_user, wait_until)
+from harness import (DATA_FILE, JOURNAL_FILE, LOCK_FILE, RESCUE_FILE, TITLE, DesktopTestCase, MainWindow, data_file,
+                     holds_for, task_line, unprivileged_user, wait_until)
 
 
 class DataFileLockTest(DesktopTestCase):
 
     def test_the_lock_of_a_killed_copy_is_taken_over(self):
-        """A copy killed outright leaves its lock file; the next start takes it over without a word and saves."""
+        """A copy killed outright leaves its lock file and its journal; the next start takes the lock over without
+        a word about it, restores the killed run from its journal, and saves."""
         with self.scene() as scene:
             scene.write_data(data_file([task_line("100", "Planning", 30, scene.hours(30))], 0, ""))
             killed, _window = scene.start_to_main_window()
@@ -21,9 +22,15 @@ class DataFileLockTest(DesktopTestCase):
             killed.signal(signal.SIGKILL)
             killed.wait()
             self.desktop.wait_until_no_window()
-            self.assertEqual(scene.work_files(), [DATA_FILE, LOCK_FILE], "the killed copy left no lock file")
+            self.assertEqual(scene.work_files(), [DATA_FILE, JOURNAL_FILE, LOCK_FILE],
+                             "the killed copy left no lock file and no journal")
 
-            program, window = scene.start_to_main_window()
+            program = scene.start()
+            box = self.desktop.wait_for_window("Information")
+            self.box_text_contains(box, "did not end as it should", "are restored.")
+            self.desktop.type_keys(box.id, "Return")
+            window = self.desktop.wait_for_main_window()
+            self.assertEqual(window.pid, program.pid)
             self.assertEqual(self.desktop.boxes(), [])
             MainWindow(scene, window).add_task("200", "Design review")
             program.signal(signal.SIGTERM)

@@ -3,7 +3,7 @@
 
 import unittest
 
-from harness import DATA_FILE, LOCK_FILE, MAIN_WINDOW_OUTER_SIZE, SCREEN, DesktopTestCase
+from harness import DATA_FILE, JOURNAL_FILE, LOCK_FILE, MAIN_WINDOW_OUTER_SIZE, SCREEN, DesktopTestCase
 
 
 class FirstStartTest(DesktopTestCase):
@@ -32,7 +32,8 @@ class FirstStartTest(DesktopTestCase):
                 self.assertEqual(placed.outer_size, MAIN_WINDOW_OUTER_SIZE)
                 self.assertEqual(placed.outer_position, centred)
             self.assertTrue(program.running())
-            self.assertEqual(scene.work_files(), [LOCK_FILE], "a file other than the lock was written before the close")
+            self.assertEqual(scene.work_files(), [JOURNAL_FILE, LOCK_FILE],
+                             "a file other than the journal and the lock was written before the close")
 
             self.desktop.click_close_box(window.id)
             self.assert_exit_code(program)

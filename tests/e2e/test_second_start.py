@@ -5,7 +5,7 @@ import os
 import signal
 import unittest
 
-from harness import DATA_FILE, LOCK_FILE, DesktopTestCase, data_file, task_line, wait_until
+from harness import DATA_FILE, JOURNAL_FILE, LOCK_FILE, DesktopTestCase, data_file, task_line, wait_until
 
 HAND_OVER_TIME = 5.0
 
@@ -104,7 +104,8 @@ class SecondStartTest(DesktopTestCase):
                        HAND_OVER_TIME)
             self.assertNotEqual(self.desktop.active_window(), other)
             self.assertEqual(self.desktop.main_windows(), [], "a main window came up while the error box is open")
-            self.assertEqual(scene.work_files(), [LOCK_FILE], "a file other than the running copy's lock was written")
+            self.assertEqual(scene.work_files(), [JOURNAL_FILE, LOCK_FILE],
+                             "a file other than the running copy's journal and lock was written")
 
             # The running copy goes on as if nothing had happened.
             self.desktop.type_keys(box.id, "Return")

@@ -336,6 +336,29 @@ TEST(JournalReplayTest, RandomSessionsCutAtEveryRecordAndAtTornBytesReplayToTheS
     EXPECT_LT(journalsNotFollowing, journalsChecked / 10);
 }
 
+TEST(JournalReplayTest, LinesASaveThatFailedMovedIntoPlaceAreMovedThereByTheReplayToo)
+{
+    RecordedRun run(3);
+    run.sink.fileText = joinLines({ MakeListItem("1", "one", "5", "0.08"), MakeListItem("2", "two", "7", "0.12"),
+        MakeListItem("3", "three", "9", "0.15"), "0", "" });
+    run.reload();
+    // The rename leaves the first line out of place; the failed save moves it to its place one line at a time,
+    // the file stays as it was, and the journal goes on.
+    ASSERT_EQ(renameTask(run.ledger, "4", "four"), CommandOutcome::Done);
+    ASSERT_FALSE(run.ledger.list().isInOrder());
+    {
+        const auto step = run.recorder.sorting();
+        run.ledger.list().sortAnew();
+    }
+    addTask(run.ledger, "25", "added");
+    const RecordedJournal journal = run.journals().back();
+    const Replayed result = replayed(journal, journal.bytes, run);
+    ASSERT_EQ(result.fit, JournalFit::Follows);
+    EXPECT_TRUE(result.replay.complete);
+    EXPECT_EQ(result.state, stateOf(run.ledger)) << describe(result.state);
+    EXPECT_EQ(result.state.selection, 3);
+}
+
 TEST(JournalReplayTest, AByteChangedInARecordEndsTheJournalBeforeThatRecord)
 {
     RecordedRun run(7);

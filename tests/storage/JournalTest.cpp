@@ -3,6 +3,7 @@
 // write leaves, and the file itself on a real disk (never through a link, never a special file).
 #include "storage/Journal.h"
 
+#include "storage/JournalWriter.h"
 #include "storage/KeptFiles.h"
 
 #include "ledger/TaskLine.h"
@@ -73,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, JournalRecordTest,
         RecordRow { "Stamped", { 7, JournalStamped { "12/20/26 14:05:09" } } },
         RecordRow { "StampEmptied", { 8, JournalStamped { "" } } }, RecordRow { "ResetAll", { 9, JournalResetAll {} } },
         RecordRow { "Sorted", { -10, JournalSorted {} } },
+        RecordRow { "Saving", { 12, JournalSaving { std::string(16, '\x01') } } },
         RecordRow { "BaseWithoutAFile", { 11, JournalBase { "", std::string(16, '\xff') } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -252,6 +254,53 @@ TEST_F(JournalFileTest, ResumingCutsOffWhatFollowsTheRecordsReplayed)
     const JournalContent content = parseJournal(disk.synced);
     ASSERT_EQ(content.records.size(), 3u);
     EXPECT_EQ(content.records[2].change, JournalChange(JournalStamped { "" }));
+}
+
+// The journal handed to the disk on the writing thread: what reaches the disk, in what order, after a failure.
+class JournalWriterTest : public JournalFileTest
+{
+protected:
+    JournalWriter writer { journal };
+};
+
+TEST_F(JournalWriterTest, RecordsHandedOverReachTheDiskInOrderOnTheWritingThread)
+{
+    ASSERT_TRUE(writer.startAfresh(base));
+    int taken = 0;
+    writer.setWhenTaken([&] { ++taken; });
+    for (int i = 0; i < 50; ++i) {
+        writer.append({ 2 + i, JournalSelected { i } });
+        if (i % 7 == 0)
+            writer.handOver();
+    }
+    EXPECT_EQ(taken, 8) << "told once for each record taken into an empty buffer";
+    ASSERT_TRUE(writer.handOverAndWait());
+    const JournalContent content = parseJournal(disk.synced);
+    ASSERT_EQ(content.records.size(), 51u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(content.records[static_cast<std::size_t>(i) + 1].change, JournalChange(JournalSelected { i }));
+    EXPECT_EQ(content.wholeBytes(), disk.synced.size());
+}
+
+TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainAndBeginningAnewDropsWhatWasNotWritten)
+{
+    ASSERT_TRUE(writer.startAfresh(base));
+    disk.writesToFail = 1;
+    writer.append({ 2, JournalSelected { 0 } });
+    EXPECT_FALSE(writer.handOverAndWait());
+    writer.append({ 3, JournalSelected { 1 } });
+    ASSERT_TRUE(writer.handOverAndWait());
+    const JournalContent content = parseJournal(disk.synced);
+    ASSERT_EQ(content.records.size(), 3u);
+    EXPECT_EQ(content.wholeBytes(), disk.synced.size());
+
+    disk.failSync = true;
+    writer.append({ 4, JournalSelected { 2 } });
+    EXPECT_FALSE(writer.handOverAndWait());
+    disk.failSync = false;
+    ASSERT_TRUE(writer.startAfresh(base));
+    EXPECT_TRUE(writer.handOverAndWait());
+    EXPECT_EQ(recordsOnDisk(), 1u);
 }
 
 #ifndef _WIN32

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include "storage/FileSystem.h"
+#include "storage/JournalDisk.h"
 #include "ui/DialogsAndOpener.h"
 #include "ui/ErrorBox.h"
 #include "ui/QtCollation.h"
@@ -119,7 +120,7 @@ protected:
     ui::TMainForm &create(std::function<storage::DataFileContent()> readAhead = {})
     {
         form = std::make_unique<ui::TMainForm>(ui::TMainForm::Services { clock, settings, collation, dialogs,
-            fileSystem, { std::filesystem::path(), dir / "home" }, std::move(readAhead) });
+            fileSystem, { std::filesystem::path(), dir / "home" }, std::move(readAhead), journalDisk });
         return *form;
     }
 
@@ -143,6 +144,8 @@ protected:
     ui::QtCollation collation { QLocale(QStringLiteral("en_US")) };
     RecordingDialogs dialogs;
     TestFileSystem fileSystem;
+    // Where the window keeps its journal; none: the window runs without one.
+    storage::JournalDisk *journalDisk = nullptr;
     std::unique_ptr<ui::TMainForm> form;
 
 private:

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's journal: what a run records beside the data file, what the next start does with the
+// journal of a run that did not end, and that the data file itself is written exactly when it was before.
+#include "MainFormFixture.h"
+
+#include "ledger/TaskLine.h"
+#include "storage/Journal.h"
+#include "storage/JournalRecord.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+namespace ledora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string line(const char *number, const char *description, const char *minutes, const char *hours)
+{
+    return MakeListItem(number, description, minutes, hours);
+}
+
+const std::string savedFile
+    = line("1", "first", "10", "0.17") + "\r\n" + line("2", "second", "20", "0.33") + "\r\n0\r\n12/20/26 14:00:00\r\n";
+
+// A disk that refuses every journal: the folder takes no new file.
+class RefusingJournalDisk final : public storage::JournalDisk
+{
+public:
+    std::unique_ptr<File> open(const fs::path &, std::uintmax_t, const fs::path &) override { return nullptr; }
+};
+
+// The real disk, keeping the journal's bytes as they stood after each sync: what a power cut at that moment
+// leaves.
+class SyncedJournals final : public storage::JournalDisk
+{
+public:
+    std::unique_ptr<File> open(const fs::path &path, std::uintmax_t keep, const fs::path &permissionsOf) override
+    {
+        auto file = storage::realJournalDisk().open(path, keep, permissionsOf);
+        if (!file)
+            return nullptr;
+        return std::make_unique<Synced>(std::move(file), path, *this);
+    }
+    std::vector<std::string> taken() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_taken;
+    }
+
+private:
+    class Synced final : public File
+    {
+    public:
+        Synced(std::unique_ptr<File> file, fs::path path, SyncedJournals &disk)
+            : m_file(std::move(file))
+            , m_path(std::move(path))
+            , m_disk(disk)
+        { }
+        bool write(std::string_view bytes) override { return m_file->write(bytes); }
+        bool sync() override
+        {
+            if (!m_file->sync())
+                return false;
+            const std::lock_guard lock(m_disk.m_mutex);
+            m_disk.m_taken.push_back(TempDir::read(m_path));
+            return true;
+        }
+
+    private:
+        std::unique_ptr<File> m_file;
+        fs::path m_path;
+        SyncedJournals &m_disk;
+    };
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_taken;
+};
+
+class JournalWiringTest : public MainFormTest
+{
+protected:
+    JournalWiringTest() { journalDisk = &storage::realJournalDisk(); }
+    // The window goes before the disks it writes its journal to.
+    ~JournalWiringTest() override { form.reset(); }
+
+    SyncedJournals synced;
+    RefusingJournalDisk refusing;
+
+    fs::path journalPath() const { return dir / "lddata.txt.journal"; }
+    std::string journal() const { return TempDir::read(journalPath()); }
+    std::size_t journalRecords() const { return storage::parseJournal(journal()).records.size(); }
+
+    void add(ui::TMainForm &window, const char *number, const char *description)
+    {
+        window.editAddTask->setText(QString::fromLatin1(number));
+        window.editAddDesc->setText(QString::fromLatin1(description));
+        window.Action3Execute();
+    }
+
+    // A day's commands: a task added, the second one selected, renamed and ticked for two minutes.
+    void work(ui::TMainForm &window)
+    {
+        add(window, "3", "third");
+        window.ledger().list().select(1);
+        window.ListBox1Click();
+        window.editRenameTask->setText(QStringLiteral("2"));
+        window.editRenameDesc->setText(QStringLiteral("renamed"));
+        window.btnTBRenameClick();
+        clock.advanceSeconds(120);
+        window.Timer2Timer();
+    }
+
+    struct Files
+    {
+        std::string data;
+        std::string journal;
+    };
+    // The files as a run that is killed now leaves them, once its records are on the disk.
+    Files killedNow(ui::TMainForm &window)
+    {
+        EXPECT_TRUE(window.handOverJournal());
+        return { dataFile(), journal() };
+    }
+    // The window ends (its end saves and removes the journal); the files are then put back as the killed run
+    // left them.
+    void restore(const Files &files)
+    {
+        destroy();
+        writeDataFile(files.data);
+        TempDir::write(journalPath(), files.journal);
+    }
+};
+
+TEST_F(JournalWiringTest, TheNextStartRestoresARunThatDidNotEndAndTheEndThenSavesIt)
+{
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    const auto lines = window.ledger().list().lines().toStrings();
+    const int selection = window.ledger().list().selection();
+    const std::string stamp = window.ledger().stamp();
+    const std::int64_t accrued = window.ledger().list().GetAccrued(selection);
+    const Files killed = killedNow(window);
+    // Nothing but a save writes the data file.
+    EXPECT_EQ(killed.data, savedFile);
+    restore(killed);
+
+    clock.advanceSeconds(600);
+    auto &next = create();
+    EXPECT_EQ(next.ledger().list().lines().toStrings().size(), lines.size());
+    EXPECT_EQ(next.ledger().list().selection(), selection);
+    // The day rule credits the ten minutes since the restored stamp.
+    EXPECT_NE(next.ledger().stamp(), stamp);
+    EXPECT_EQ(next.ledger().list().GetAccrued(selection), accrued + 10);
+    EXPECT_EQ(next.journalNotice(),
+        "The last run of Quendral Ledora did not end as it should. The changes it made to the tasks until 12/20/26 "
+        "14:07:09 are restored.");
+    EXPECT_TRUE(next.keptAtStart().empty());
+    EXPECT_EQ(dataFile(), savedFile);
+
+    const auto restored = next.ledger().list().lines().toStrings();
+    destroy();
+    EXPECT_NE(dataFile().find(restored[1]), std::string::npos);
+    EXPECT_NE(dataFile().find(line("3", "third", "0", "0.00")), std::string::npos);
+    EXPECT_FALSE(fs::exists(journalPath()));
+}
+
+TEST_F(JournalWiringTest, EveryCommandOfTheWindowIsRestoredAsTheRunLeftIt)
+{
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    window.editAdjust->setText(QStringLiteral("+45"));
+    window.btnTBAdjustClick();
+    window.btnTBResetClick();
+    add(window, "0", "zeroth");
+    window.ledger().list().select(2);
+    window.ListBox1Click();
+    window.btnTBDeleteClick();
+    add(window, "4", "fourth");
+    window.ledger().list().select(0);
+    window.ListBox1Click();
+    clock.advanceSeconds(61);
+    window.Timer2Timer();
+    const auto lines = window.ledger().list().lines().toStrings();
+    const int selection = window.ledger().list().selection();
+    const std::string stamp = window.ledger().stamp();
+    restore(killedNow(window));
+
+    auto &next = create();
+    EXPECT_EQ(next.ledger().list().lines().toStrings(), lines);
+    EXPECT_EQ(next.ledger().list().selection(), selection);
+    EXPECT_EQ(next.ledger().stamp(), stamp);
+    EXPECT_FALSE(next.journalNotice().isEmpty());
+}
+
+TEST_F(JournalWiringTest, AJournalOfAnotherVersionIsKeptAsideAndTheFileIsReadAsItStands)
+{
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    Files killed = killedNow(window);
+    restore(killed);
+    // A hand changed the file while no copy ran.
+    const std::string edited = line("9", "by hand", "5", "0.08") + "\r\n-1\r\n\r\n";
+    writeDataFile(edited);
+
+    auto &next = create();
+    EXPECT_EQ(next.ledger().list().lines().toStrings(), std::vector<std::string> { line("9", "by hand", "5", "0.08") });
+    EXPECT_TRUE(next.journalNotice().isEmpty());
+    ASSERT_EQ(next.keptAtStart().size(), 1u);
+    EXPECT_EQ(next.keptAtStart()[0].kind, storage::KeptKind::UnmatchedJournal);
+    EXPECT_TRUE(fs::equivalent(next.keptAtStart()[0].path, dir / "lddata.txt.journal.unmatched"));
+    EXPECT_EQ(TempDir::read(dir / "lddata.txt.journal.unmatched"), killed.journal);
+    // The journal begins anew for the file as it stands.
+    EXPECT_EQ(journalRecords(), 1u);
+    EXPECT_EQ(dataFile(), edited);
+}
+
+TEST_F(JournalWiringTest, ARunKilledRightAfterASaveStartsFromTheSavedFileWithoutANotice)
+{
+    journalDisk = &synced;
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    window.Action11Execute();
+    const std::string saved = dataFile();
+    ASSERT_NE(saved, savedFile);
+    // The save noted the version it put in place before it did, then the journal began anew for it: a run
+    // killed between the two leaves the journal that names the earlier file and ends in that note.
+    const auto journals = synced.taken();
+    const auto noted = std::find_if(journals.rbegin(), journals.rend(), [](const std::string &bytes) {
+        const auto content = storage::parseJournal(bytes);
+        return content.records.size() > 1
+            && std::holds_alternative<storage::JournalSaving>(content.records.back().change);
+    });
+    ASSERT_NE(noted, journals.rend());
+    EXPECT_EQ(storage::parseJournal(journal()).records.size(), 1u);
+    restore({ saved, *noted });
+
+    auto &next = create();
+    EXPECT_TRUE(next.journalNotice().isEmpty());
+    EXPECT_TRUE(next.keptAtStart().empty());
+    EXPECT_FALSE(fs::exists(dir / "lddata.txt.journal.unmatched"));
+    EXPECT_EQ(storage::parseJournal(journal()).records.size(), 1u);
+}
+
+TEST_F(JournalWiringTest, ReloadDropsTheChangesSinceTheSaveAndBeginsTheJournalAnew)
+{
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    ASSERT_TRUE(window.handOverJournal());
+    ASSERT_GT(journalRecords(), 1u);
+    window.Action10Execute();
+    ASSERT_TRUE(window.handOverJournal());
+    const auto content = storage::parseJournal(journal());
+    // The base, then the day rule's credit to the task the file names.
+    ASSERT_GE(content.records.size(), 1u);
+    EXPECT_TRUE(content.hasBase());
+    EXPECT_EQ(window.ledger().list().count(), 2u);
+    const Files killed { dataFile(), journal() };
+    restore(killed);
+    auto &next = create();
+    EXPECT_EQ(next.ledger().list().count(), 2u);
+}
+
+TEST_F(JournalWiringTest, AFolderThatTakesNoJournalRunsWithoutOneAndSaysNothing)
+{
+    journalDisk = &refusing;
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    EXPECT_FALSE(window.handOverJournal());
+    EXPECT_FALSE(fs::exists(journalPath()));
+    EXPECT_EQ(dataFile(), savedFile);
+    const auto lines = window.ledger().list().lines().toStrings();
+    destroy();
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_NE(dataFile().find(lines[2]), std::string::npos);
+}
+
+} // namespace
+} // namespace ledora::test
