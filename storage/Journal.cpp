@@ -30,6 +30,9 @@ Journal::~Journal() = default;
 
 bool Journal::openAt(std::size_t keep)
 {
+    // The file open before is closed first: Windows opens no file for writing a second time while a handle to it
+    // still writes.
+    m_file.reset();
     m_file = m_disk.open(m_path, keep, m_permissionsOf);
     return m_file != nullptr;
 }

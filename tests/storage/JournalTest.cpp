@@ -125,7 +125,8 @@ public:
     std::unique_ptr<File> open(const fs::path &, std::uintmax_t keep, const fs::path &) override
     {
         ++opens;
-        if (refuseOpen)
+        // As on Windows, a file still open for writing is not opened for writing again.
+        if (refuseOpen || openFiles > 0)
             return nullptr;
         written.resize(std::min<std::size_t>(written.size(), keep));
         synced.resize(std::min<std::size_t>(synced.size(), keep));
@@ -135,6 +136,7 @@ public:
     std::string written; // what the file holds now
     std::string synced; // what the disk holds: all that a power cut leaves
     int opens = 0;
+    int openFiles = 0;
     int syncs = 0;
     bool refuseOpen = false;
     int writesToFail = 0; // each failing write still puts half its bytes in the file
@@ -146,7 +148,12 @@ private:
     public:
         explicit FakeFile(FakeJournalDisk &disk)
             : m_disk(disk)
-        { }
+        {
+            ++m_disk.openFiles;
+        }
+        ~FakeFile() override { --m_disk.openFiles; }
+        FakeFile(const FakeFile &) = delete;
+        FakeFile &operator=(const FakeFile &) = delete;
         bool write(std::string_view bytes) override
         {
             if (m_disk.writesToFail > 0) {
@@ -246,6 +253,7 @@ TEST_F(JournalFileTest, ResumingCutsOffWhatFollowsTheRecordsReplayed)
     const std::size_t whole = disk.synced.size();
     disk.written += journalRecordText({ 3, JournalSelected { 1 } }).substr(0, 10);
     disk.synced = disk.written;
+    journal.close(); // the run that wrote it has ended
 
     Journal next { "lddata.txt.journal", "lddata.txt", disk };
     ASSERT_TRUE(next.resume(whole));
@@ -254,6 +262,27 @@ TEST_F(JournalFileTest, ResumingCutsOffWhatFollowsTheRecordsReplayed)
     const JournalContent content = parseJournal(disk.synced);
     ASSERT_EQ(content.records.size(), 3u);
     EXPECT_EQ(content.records[2].change, JournalChange(JournalStamped { "" }));
+}
+
+// A save or a reload begins the journal anew in the file the journal holds open.
+TEST_F(JournalFileTest, BeginningAnewOrResumingReopensTheFileTheJournalHolds)
+{
+    ASSERT_TRUE(journal.startAfresh(base));
+    journal.append({ 2, JournalSelected { 0 } });
+    ASSERT_TRUE(journal.handOver());
+    const std::size_t whole = disk.synced.size();
+
+    ASSERT_TRUE(journal.startAfresh(base));
+    EXPECT_TRUE(journal.isTaking());
+    EXPECT_EQ(recordsOnDisk(), 1u);
+
+    journal.append({ 3, JournalSelected { 1 } });
+    ASSERT_TRUE(journal.handOver());
+    ASSERT_TRUE(journal.resume(whole));
+    journal.append({ 4, JournalSelected { 0 } });
+    ASSERT_TRUE(journal.handOver());
+    EXPECT_EQ(recordsOnDisk(), 3u);
+    EXPECT_EQ(disk.openFiles, 1);
 }
 
 // The journal handed to the disk on the writing thread: what reaches the disk, in what order, after a failure.
@@ -301,6 +330,32 @@ TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainAndBeginningAnewDropsWhatWasNo
     ASSERT_TRUE(writer.startAfresh(base));
     EXPECT_TRUE(writer.handOverAndWait());
     EXPECT_EQ(recordsOnDisk(), 1u);
+}
+
+// On a real disk, by the back end of the system: a journal begins anew and goes on in the file it holds open.
+TEST(RealJournalReopenTest, BeginsAnewAndResumesInTheFileItHoldsOpen)
+{
+    const test::TempDir dir;
+    const fs::path path = dir / "lddata.txt.journal";
+    test::TempDir::write(dir / "lddata.txt", "-1\r\n\r\n");
+    const JournalRecord base { 1, JournalBase { "", std::string(16, 's') } };
+    Journal journal { path, dir / "lddata.txt", realJournalDisk() };
+    ASSERT_TRUE(journal.startAfresh(base));
+    journal.append({ 2, JournalSelected { 0 } });
+    ASSERT_TRUE(journal.handOver());
+    const std::size_t whole = parseJournal(test::TempDir::read(path)).wholeBytes();
+
+    ASSERT_TRUE(journal.startAfresh(base));
+    EXPECT_EQ(parseJournal(test::TempDir::read(path)).records.size(), 1u);
+    journal.append({ 3, JournalSelected { 1 } });
+    ASSERT_TRUE(journal.handOver());
+    ASSERT_TRUE(journal.resume(whole));
+    journal.append({ 4, JournalSelected { 0 } });
+    ASSERT_TRUE(journal.handOver());
+    EXPECT_EQ(parseJournal(test::TempDir::read(path)).records.size(), 3u);
+
+    journal.remove(realFileSystem());
+    EXPECT_FALSE(fs::exists(path));
 }
 
 #ifndef _WIN32
