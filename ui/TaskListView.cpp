@@ -7,6 +7,7 @@
 #include <QAccessibleEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -347,6 +348,23 @@ void TaskListView::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_itemSize = {};
     QListView::changeEvent(event);
+}
+
+// The current line that was wholly in view stays in view when the viewport shrinks: when the scroll bars that the
+// rows call for take their room, or the window ends up smaller than it was first shown (as on Windows, where the
+// window's size is settled after the view scrolled to its line on showing).
+void TaskListView::resizeEvent(QResizeEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const QRect before = visualRect(current);
+    const bool wasInView = before.isValid() && !event->oldSize().isEmpty() && before.top() >= 0
+        && before.bottom() < event->oldSize().height();
+    QListView::resizeEvent(event);
+    if (wasInView && isVisible()) {
+        const QRect after = visualRect(current);
+        if (after.top() < 0 || after.bottom() >= viewport()->height())
+            scrollTo(current);
+    }
 }
 
 bool TaskListView::viewportEvent(QEvent *event)

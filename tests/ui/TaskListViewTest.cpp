@@ -160,5 +160,31 @@ TEST(TaskListViewScroll, TheActiveLineOfALoadedFileIsInViewWhenTheWindowShows)
     test.TestBody();
 }
 
+// The active line at the foot of the view stays in view when the window shrinks, as when scroll bars take room.
+TEST(TaskListViewScroll, TheActiveLineInViewStaysInViewWhenTheWindowShrinks)
+{
+    class Shrinking : public MainFormTest
+    {
+    public:
+        void TestBody() override
+        {
+            std::string text;
+            for (int i = 0; i < 500; ++i)
+                text += MakeListItem(std::to_string(1000 + i), "task", "0", "0.00") + "\r\n";
+            writeDataFile(text + "400\r\n\r\n");
+            create().show();
+            QCoreApplication::processEvents();
+            auto *view = form->ListBox1;
+            const QModelIndex active = view->model()->index(400, 0);
+            ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(active)));
+            form->resize(form->width(), form->height() - 3 * view->visualRect(active).height());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(active)))
+                << view->visualRect(active).y() << " in " << view->viewport()->height();
+        }
+    } test;
+    test.TestBody();
+}
+
 } // namespace
 } // namespace ledora::test
