@@ -176,11 +176,15 @@ TEST(TaskListViewScroll, TheActiveLineInViewStaysInViewWhenTheWindowShrinks)
             QCoreApplication::processEvents();
             auto *view = form->ListBox1;
             const QModelIndex active = view->model()->index(400, 0);
-            ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(active)));
+            // Wholly in view from top to bottom; a line wider than the view goes past it at the side.
+            const auto wholeInView = [&] {
+                const QRect rect = view->visualRect(active);
+                return rect.top() >= 0 && rect.bottom() < view->viewport()->height();
+            };
+            ASSERT_TRUE(wholeInView()) << view->visualRect(active).y() << " in " << view->viewport()->height();
             form->resize(form->width(), form->height() - 3 * view->visualRect(active).height());
             QCoreApplication::processEvents();
-            EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(active)))
-                << view->visualRect(active).y() << " in " << view->viewport()->height();
+            EXPECT_TRUE(wholeInView()) << view->visualRect(active).y() << " in " << view->viewport()->height();
         }
     } test;
     test.TestBody();
