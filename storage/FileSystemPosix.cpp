@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real file system on POSIX systems, through descriptors.
 #include "LocalFileSystem.h"
+#include "PosixFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -53,15 +54,9 @@ public:
 
     bool write(std::string_view bytes) override
     {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            m_size += written;
-        }
+        if (!posix::writeAll(m_descriptor, bytes))
+            return false;
+        m_size += static_cast<off_t>(bytes.size());
         return true;
     }
 
@@ -80,29 +75,10 @@ private:
     off_t m_size = 0;
 };
 
-// Opens an existing regular file: never waits for the other end of a FIFO or for a device, and gives back
-// nothing for anything but a regular file, as the opened file shows, whatever the name stood for a moment
-// before. The descriptor then blocks as usual (a regular file never makes it wait).
-int openRegular(const std::filesystem::path &path, int flags)
-{
-    const int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    struct stat status
-    {
-    };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return -1;
-    }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
-}
-
 // For writing, a link of that name is never followed: the writers resolve links themselves.
 int openRegularForWriting(const std::filesystem::path &path)
 {
-    return openRegular(path, O_WRONLY | O_NOFOLLOW);
+    return posix::openRegular(path, O_WRONLY | O_NOFOLLOW);
 }
 
 // A descriptor closed however the read ends, a failure of the receiver included.
@@ -125,23 +101,13 @@ private:
     int m_descriptor;
 };
 
-// After a rename the directory entry itself must reach the disk too.
-void syncDirectory(const std::filesystem::path &directory)
-{
-    const int descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 class PosixFileSystem final : public LocalFileSystem
 {
 public:
     bool readInto(const std::filesystem::path &path, Receiver &receiver) override
     {
         // Through links, as every reader of the system's files goes.
-        const ReadDescriptor file(openRegular(path, O_RDONLY));
+        const ReadDescriptor file(posix::openRegular(path, O_RDONLY));
         if (file.get() < 0)
             return false;
         struct stat status
@@ -243,7 +209,7 @@ public:
     {
         if (::rename(from.c_str(), to.c_str()) != 0)
             return false;
-        syncDirectory(to.parent_path());
+        posix::syncFolder(to.parent_path());
         return true;
     }
 };

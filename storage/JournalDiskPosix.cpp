@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's file on POSIX systems: a descriptor kept open, handed to the disk by fdatasync.
 #include "JournalDisk.h"
+#include "PosixFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,18 +21,7 @@ public:
     DescriptorFile(const DescriptorFile &) = delete;
     DescriptorFile &operator=(const DescriptorFile &) = delete;
 
-    bool write(std::string_view bytes) override
-    {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
-    }
+    bool write(std::string_view bytes) override { return posix::writeAll(m_descriptor, bytes); }
 
     bool sync() override
     {
@@ -45,15 +35,6 @@ public:
 private:
     int m_descriptor;
 };
-
-void syncFolder(const std::filesystem::path &folder)
-{
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
 
 class PosixJournalDisk final : public JournalDisk
 {
@@ -91,7 +72,7 @@ public:
             return nullptr;
         }
         if (made)
-            syncFolder(path.parent_path());
+            posix::syncFolder(path.parent_path());
         return std::make_unique<DescriptorFile>(descriptor);
     }
 };

@@ -3,6 +3,7 @@
 // file itself, where the folder takes no lock file, with an open file description lock (flock where the system
 // has none). Either lock belongs to the open file, so no other descriptor of the process that closes gives it up.
 #include "LockFiles.h"
+#include "PosixFiles.h"
 
 #include <array>
 #include <cerrno>
@@ -43,20 +44,6 @@ Refusal refusalOf(int error)
         return Refusal::Other;
     }
 }
-
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool sameFile(const struct stat &one, const struct stat &other)
 {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -92,22 +79,6 @@ std::optional<std::string> readDescriptor(int descriptor)
         if (content.size() > 64 * 1024)
             return std::nullopt; // no lock file of ours is that long
     }
-}
-
-// Opens a regular file without following a link and without waiting on a special file.
-int openRegular(const std::filesystem::path &path, int access)
-{
-    const int descriptor = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    struct stat status
-    {
-    };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
 }
 
 std::string fileNameOf(std::string path)
@@ -234,7 +205,7 @@ public:
         }
         // Locked before it is written: a copy that finds it empty meanwhile sees it held.
         ::flock(descriptor, LOCK_EX | LOCK_NB);
-        if (!writeAll(descriptor, content) || ::fsync(descriptor) != 0) {
+        if (!posix::writeAll(descriptor, content) || ::fsync(descriptor) != 0) {
             const int error = errno;
             ::unlink(path.c_str());
             ::close(descriptor);
@@ -254,7 +225,7 @@ public:
 
     std::optional<Found> read(const std::filesystem::path &path) override
     {
-        const int descriptor = openRegular(path, O_RDONLY);
+        const int descriptor = posix::openRegular(path, O_RDONLY | O_NOFOLLOW);
         if (descriptor < 0)
             return std::nullopt;
         auto content = readDescriptor(descriptor);
@@ -272,7 +243,7 @@ public:
 
     bool removeStale(const std::filesystem::path &path, std::string_view content) override
     {
-        const int descriptor = openRegular(path, O_RDONLY);
+        const int descriptor = posix::openRegular(path, O_RDONLY | O_NOFOLLOW);
         if (descriptor < 0)
             return false;
         bool removed = false;
@@ -287,7 +258,7 @@ public:
     Creation lockInPlace(const std::filesystem::path &dataFile) override
     {
         Creation creation;
-        const int descriptor = openRegular(dataFile, O_RDWR);
+        const int descriptor = posix::openRegular(dataFile, O_RDWR | O_NOFOLLOW);
         if (descriptor < 0) {
             creation.refusal = Refusal::Other;
             creation.why = reason(errno);
@@ -305,7 +276,7 @@ public:
 
     bool heldInPlace(const std::filesystem::path &dataFile) override
     {
-        const int descriptor = openRegular(dataFile, O_RDONLY);
+        const int descriptor = posix::openRegular(dataFile, O_RDONLY | O_NOFOLLOW);
         if (descriptor < 0)
             return false;
 #ifdef F_OFD_GETLK
