@@ -2,6 +2,7 @@
 // The totals follow each changed line instead of reading every line again; these tests hold them to
 // the rule itself: every line's minutes summed afresh from the first line to the last.
 #include "ledger/TaskClock.h"
+#include "support/RandomChoices.h"
 #include "support/TestCollations.h"
 
 #include "ledger/CheckedArithmetic.h"
@@ -74,21 +75,10 @@ const std::vector<std::string> minutesTexts = { "0", "75", "-5", "9999", "", "12
     "9223372036854775808", "+7", "4611686018427387903", "-4611686018427387903", "3074457345618258602", "-", "+", "1 2",
     "007", "-0", "--1", "+-1", "-999", "99\x7F" };
 
-class RandomSession
+class RandomSession : public test::RandomChoices
 {
 public:
-    explicit RandomSession(unsigned seed)
-        : m_random(seed)
-    { }
-
-    std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random); }
-    bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
-
-    std::string number()
-    {
-        static const std::vector<std::string> numbers = { "1", "10", "9", "a", "A", "b", "zz", " 7", "42", "x1" };
-        return numbers[pick(numbers.size())];
-    }
+    using RandomChoices::RandomChoices;
 
     // A line as the program builds it, or as a hand-edited file may hold it.
     std::string handEditedLine()
@@ -117,8 +107,6 @@ public:
                 chance(30) ? handEditedLine() : MakeListItem(number(), "t", std::to_string(pick(300)), "0.00"));
         return lines;
     }
-
-    std::mt19937 m_random;
 };
 
 // Runs one step on the ledger as the window would, keeping a failure as the standard error box would.

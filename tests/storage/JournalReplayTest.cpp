@@ -13,6 +13,7 @@
 #include "ledger/TaskCommands.h"
 #include "ledger/TaskLine.h"
 #include "support/FakeClock.h"
+#include "support/RandomChoices.h"
 #include "support/TestCollations.h"
 
 #include <gtest/gtest.h>
@@ -92,21 +93,10 @@ private:
     const TaskClock &m_ledger;
 };
 
-class RandomSession
+class RandomSession : public test::RandomChoices
 {
 public:
-    explicit RandomSession(unsigned seed)
-        : m_random(seed)
-    { }
-
-    std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random); }
-    bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
-
-    std::string number()
-    {
-        static const std::vector<std::string> numbers = { "1", "10", "9", "a", "A", "b", "zz", " 7", "42", "x1" };
-        return numbers[pick(numbers.size())];
-    }
+    using RandomChoices::RandomChoices;
 
     // A data file as a save writes it, as a hand may have edited it, or one that fails to load.
     std::string fileText()
@@ -121,9 +111,6 @@ public:
         lines.push_back(chance(20) ? "" : (chance(10) ? "not a stamp" : "12/20/26 13:00:00"));
         return joinLines(lines);
     }
-
-private:
-    std::mt19937 m_random;
 };
 
 // A run of the window over the ledger, recorded through the recorder as the window records it.
