@@ -135,10 +135,10 @@ public:
             m_splitter.take(piece);
         } catch (const std::bad_alloc &) {
             m_outOfMemory = true;
-            m_splitter = LineSplitter();
+            m_splitter.drop();
         } catch (const std::length_error &) {
             m_outOfMemory = true;
-            m_splitter = LineSplitter();
+            m_splitter.drop();
         }
     }
     bool outOfMemory() const { return m_outOfMemory; }

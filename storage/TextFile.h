@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "LargeRoom.h"
 
 #include "ledger/TextLines.h"
 
@@ -31,6 +32,8 @@ public:
     void take(std::string_view piece) override;
     // The lines, once every piece has been taken.
     TextLines finish();
+    // Gives up the lines taken so far and their room at once; finish then gives none.
+    void drop();
 
 private:
     void split(std::string_view piece);
@@ -38,6 +41,7 @@ private:
     void addText(std::string_view text);
 
     TextLines m_lines;
+    PagesAhead m_pagesAhead; // declared after the lines: it stops before their room goes
     std::size_t m_markMatched = 0; // bytes of a byte-order mark seen at the start; 3 once decided
     bool m_open = false; // the last line goes on in the next piece
     bool m_afterCr = false; // the last piece ended in CR: an LF first in the next belongs to it
