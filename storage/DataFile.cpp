@@ -8,8 +8,10 @@
 #include "ledger/Integer.h"
 
 #include <cstring>
+#include <future>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace ledora::storage {
@@ -229,13 +231,20 @@ std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::pat
     return writeFreshFile(path.parent_path() / unreadFileName, content, path, fileSystem);
 }
 
-std::optional<std::filesystem::path> keepChangedDataFile(
-    const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem)
+namespace {
+
+// Whether the file on disk is not what `known` noted; false for no file at all, nothing for one that cannot be read.
+std::optional<bool> changedOnDisk(const std::filesystem::path &path, const DiskVersion &known, FileSystem &fileSystem)
 {
     if (!fileSystem.exists(path))
-        return std::nullopt;
+        return false;
     // The file is compared piece by piece; only a file that changed is read again, to be copied as it is read.
-    const auto changed = known.differsOnDisk(path, fileSystem);
+    return known.differsOnDisk(path, fileSystem);
+}
+
+std::optional<std::filesystem::path> keepIfChanged(
+    const std::filesystem::path &path, const std::optional<bool> &changed, DiskVersion &known, FileSystem &fileSystem)
+{
     if (!changed)
         throw Failure("Cannot create file " + pathText(path));
     if (!*changed)
@@ -245,6 +254,41 @@ std::optional<std::filesystem::path> keepChangedDataFile(
     auto kept = writeFreshFile(path.parent_path() / changedFileName, copied, path, fileSystem);
     known.note(copied);
     return kept;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> keepChangedDataFile(
+    const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem)
+{
+    return keepIfChanged(path, changedOnDisk(path, known, fileSystem), known, fileSystem);
+}
+
+void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept)
+{
+    // Reading the old file back costs about as much as writing the new one: the two go side by side, and the
+    // new file waits for the comparison only before it takes the old one's place. A file system that cannot
+    // read alongside a write compares first, as keepChangedDataFile does.
+    const auto compare = [&path, &known, &fileSystem] { return changedOnDisk(path, known, fileSystem); };
+    std::future<std::optional<bool>> changed;
+    if (fileSystem.readsWhileWriting()) {
+        try {
+            changed = std::async(std::launch::async, compare);
+        } catch (const std::system_error &) {
+            // No thread to be had: the comparison comes first.
+        }
+    }
+    if (!changed.valid()) {
+        if (auto keptNow = keepIfChanged(path, compare(), known, fileSystem))
+            kept = std::move(keptNow);
+        writeTextFile(path, text, fileSystem);
+        return;
+    }
+    writeTextFile(path, text, fileSystem, [&] {
+        if (auto keptNow = keepIfChanged(path, changed.get(), known, fileSystem))
+            kept = std::move(keptNow);
+    });
 }
 
 std::optional<std::filesystem::path> saveRescueFile(

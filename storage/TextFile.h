@@ -102,6 +102,12 @@ TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSyste
 // when the new file cannot be created or put in place; with "Stream write error" when writing or
 // flushing fails. Nothing but a regular file is ever opened, so no write waits on a special file.
 void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem);
+// The same, with a step that must be done before the target may go: it runs once, after the new file is
+// written and before it is put in place (before the first byte where the text goes over the target in place),
+// and where the write fails before that, before the failure is passed on. What the step throws is passed on
+// instead, and the target is then left as it was.
+void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem,
+    const std::function<void()> &beforeTargetGoes);
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem);
 
 // The first name tried for the new file that a write of `path` goes through; when something has that

@@ -168,16 +168,16 @@ void TMainForm::writeDataFile()
         storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
         m_dataFileUnloaded = false;
     }
-    if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
-        m_keptUntold = std::move(kept);
     const storage::DataFileText text(m_ledger);
     // The save at the end of a run is compared with nothing afterwards: it takes no print of what it writes.
     if (m_ending) {
-        storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
+        storage::writeDataFileKeepingChanged(
+            storage::dataFileName, text, m_diskVersion, m_services.fileSystem, m_keptUntold);
         return;
     }
     const storage::DiskVersion::FingerprintedText printed(text);
-    storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
+    storage::writeDataFileKeepingChanged(
+        storage::dataFileName, printed, m_diskVersion, m_services.fileSystem, m_keptUntold);
     m_diskVersion.note(printed);
 }
 
