@@ -133,6 +133,8 @@ def main():
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
     parser.add_argument("--program", help="the program to measure (default: ledora of the build folder), for "
                         "setting another build of it against the same floors")
+    parser.add_argument("--against", help="another build of the program, run in the same rounds beside this one "
+                        "(its cases are named with '@against'), so that a change is measured before and after in one run")
     parser.add_argument("--rounds", type=int, default=15, help="rounds of every case (default: 15)")
     parser.add_argument("--settle", type=int, default=500,
                         help="milliseconds after the window before the peak memory is read (default: 500)")
@@ -145,7 +147,8 @@ def main():
     arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
     arguments.floor = os.path.join(build, "bench", "ledora_startup_floor")
     arguments.probe = os.path.join(build, "bench", "ledora_startup_probe")
-    for path in (arguments.program, arguments.floor, arguments.probe):
+    arguments.against = os.path.abspath(arguments.against) if arguments.against else None
+    for path in (arguments.program, arguments.floor, arguments.probe) + ((arguments.against,) if arguments.against else ()):
         if not os.access(path, os.X_OK):
             sys.exit("%s is not built (make build)" % path)
 
@@ -171,6 +174,8 @@ def main():
             + ([] if arguments.no_million else ["million", "copy-million"])
         if arguments.cases:
             cases = [case for case in cases if case in arguments.cases.split(",")]
+        if arguments.against:
+            cases += [case + "@against" for case in cases if case not in ("floor", "copy", "read", "copy-million")]
         figures = {case: [] for case in cases}
         for round_number in range(arguments.rounds):
             order = cases[:]
@@ -187,9 +192,11 @@ def main():
                     elif case == "read":
                         figures[case].append(timed(["cat", sources["huge" if "huge" in files else "large"]], folder))
                     else:
-                        shutil.copyfile(sources[case], os.path.join(folder, "lddata.txt"))
+                        name, _, against = case.partition("@")
+                        shutil.copyfile(sources[name], os.path.join(folder, "lddata.txt"))
                         os.sync()
-                        figures[case].append(probe(arguments, desktop, folder, [arguments.program]))
+                        figures[case].append(probe(arguments, desktop, folder,
+                                                   [arguments.against if against else arguments.program]))
                 finally:
                     shutil.rmtree(folder, ignore_errors=True)
             print("round %d of %d done" % (round_number + 1, arguments.rounds), file=sys.stderr)
@@ -198,10 +205,19 @@ def main():
             desktop.close()
         shutil.rmtree(top, ignore_errors=True)
 
-    if arguments.cases:
+    if arguments.cases or arguments.against:
         for case in cases:
             print("%s: %s" % (case, figures[case] if case in ("copy", "read", "copy-million") else
                               {key: median([run[key] for run in figures[case]]) for key in figures[case][0]}))
+        for suffix in ("", "@against") if arguments.against else ():
+            def of(case, key):
+                return median([run[key] for run in figures[case + suffix]])
+            for name, copy in (("large", "copy"), ("million", "copy-million")):
+                if name + suffix in figures and "empty" + suffix in figures:
+                    print("%s%s: start %.2f x the empty start" % (name, suffix, of(name, "window_ms")
+                                                                  / of("empty", "window_ms")))
+                if name + suffix in figures and copy in figures:
+                    print("%s%s: end %.2f x cp + sync" % (name, suffix, of(name, "exit_ms") / median(figures[copy])))
         return
 
     def of(case, key):

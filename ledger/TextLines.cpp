@@ -44,6 +44,12 @@ void TextLines::shrinkToFit()
     }
 }
 
+void TextLines::adviseRoom(const std::function<void(void *, std::size_t)> &advise)
+{
+    advise(m_text.data(), m_text.capacity());
+    advise(m_spans.data(), m_spans.capacity() * sizeof(Span));
+}
+
 void TextLines::moveToBlockOf(std::size_t capacity)
 {
     std::string block;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -42,6 +43,9 @@ public:
     void reserve(std::size_t lines, std::size_t bytes);
     // Room of which more than half is not used is handed back.
     void shrinkToFit();
+    // Hands `advise` the room the lines hold now, the text's block and the lines' spans, each as its start and
+    // its size in bytes: so that a caller may tell the system how a large block is going to be used.
+    void adviseRoom(const std::function<void(void *, std::size_t)> &advise);
 
     void push_back(std::string_view line);
     // More text at the end of the last line.

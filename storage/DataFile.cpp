@@ -7,9 +7,18 @@
 #include "ledger/Failure.h"
 #include "ledger/Integer.h"
 
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace ledora::storage {
@@ -21,9 +30,11 @@ namespace {
 class Piece final
 {
 public:
-    static constexpr std::size_t size = 64 * 1024;
+    explicit Piece(std::size_t size = 64 * 1024)
+        : m_room(size)
+    { }
 
-    bool fits(std::size_t count) const { return m_used + count <= size; }
+    bool fits(std::size_t count) const { return m_used + count <= m_room.size(); }
     bool empty() const { return m_used == 0; }
     std::string_view text() const { return { m_room.data(), m_used }; }
     void clear() { m_used = 0; }
@@ -41,34 +52,191 @@ public:
     }
 
 private:
-    std::vector<char> m_room = std::vector<char>(size);
+    std::vector<char> m_room;
     std::size_t m_used = 0;
+};
+
+} // namespace
+
+namespace {
+
+// Hands the data file's text to `put` in pieces: the task lines, then the index line and the stamp, each
+// ended by CR LF. A line longer than a piece goes as it stands.
+template<typename Room, typename Put> bool passText(const TaskClock &clock, Room &room, const Put &put)
+{
+    Piece *piece = room();
+    if (!piece)
+        return false;
+    const auto add = [&](std::string_view text) {
+        if (!piece->fits(text.size()) && !piece->empty()) {
+            if (!put(*piece))
+                return false;
+            piece = room();
+            if (!piece)
+                return false;
+        }
+        if (!piece->fits(text.size()))
+            return put(text);
+        piece->add(text);
+        return true;
+    };
+    const TaskList &list = clock.list();
+    for (const std::string_view line : list.lines()) {
+        if (!add(line) || !add("\r\n"))
+            return false;
+    }
+    return add(std::to_string(list.selection())) && add("\r\n") && add(clock.stamp()) && add("\r\n")
+        && (piece->empty() || put(*piece));
+}
+
+// Below this many lines the text costs less to make than a thread costs to start.
+constexpr std::size_t linesMadeAlongside = 16 * 1024;
+
+// The pieces made on a thread of their own while the caller's thread hands the ones made before to the
+// write: a piece made and a piece written go side by side. The thread waits for a piece to be free again,
+// and stops as soon as the write fails.
+class PiecesAlongside final
+{
+public:
+    bool run(const TaskClock &clock, const std::function<bool(std::string_view)> &put)
+    {
+        m_free.reserve(m_pieces.size());
+        for (Piece &piece : m_pieces)
+            m_free.push_back(&piece);
+        std::thread maker([this, &clock] {
+            bool made = false;
+            std::exception_ptr failure;
+            try {
+                Room room { *this };
+                made = passText(clock, room, [this](auto &&text) { return handOver(Item(text)); });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(m_mutex);
+            m_made = made;
+            m_makerFailure = failure;
+            m_done = true;
+            m_changed.notify_all();
+        });
+        bool passed = true;
+        try {
+            passed = writeMade(put);
+        } catch (...) {
+            stop();
+            maker.join();
+            throw;
+        }
+        maker.join();
+        if (m_makerFailure)
+            std::rethrow_exception(m_makerFailure);
+        return passed && m_made;
+    }
+
+private:
+    struct Item
+    {
+        explicit Item(Piece &filled)
+            : text(filled.text())
+            , piece(&filled)
+        { }
+        explicit Item(std::string_view line)
+            : text(line)
+        { }
+        std::string_view text;
+        Piece *piece = nullptr; // given back once written; none for a long line passed as it stands
+    };
+    // A free piece, once the write has handed one back; none once the write has failed.
+    struct Room
+    {
+        PiecesAlongside &pieces;
+        Piece *operator()() const
+        {
+            std::unique_lock lock(pieces.m_mutex);
+            pieces.m_changed.wait(lock, [this] { return !pieces.m_free.empty() || pieces.m_stopped; });
+            if (pieces.m_stopped)
+                return nullptr;
+            Piece *piece = pieces.m_free.back();
+            pieces.m_free.pop_back();
+            return piece;
+        }
+    };
+
+    // Hands the pieces made to `put` as they come, until the last or a failed write.
+    bool writeMade(const std::function<bool(std::string_view)> &put)
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+            if (m_ready.empty())
+                return true;
+            const Item item = m_ready.front();
+            m_ready.pop_front();
+            lock.unlock();
+            const bool passed = put(item.text);
+            lock.lock();
+            if (item.piece) {
+                item.piece->clear();
+                m_free.push_back(item.piece);
+            }
+            m_stopped = !passed;
+            m_changed.notify_all();
+            if (!passed)
+                return false;
+        }
+    }
+
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+    bool handOver(const Item &item)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return false;
+        m_ready.push_back(item);
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Pieces large enough that a hand-over costs nothing beside the copying.
+    static constexpr std::size_t pieceSize = 1024 * 1024;
+    std::array<Piece, 4> m_pieces { Piece(pieceSize), Piece(pieceSize), Piece(pieceSize), Piece(pieceSize) };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Piece *> m_free;
+    std::deque<Item> m_ready;
+    bool m_stopped = false; // the write failed
+    bool m_done = false; // every piece is made
+    bool m_made = false;
+    std::exception_ptr m_makerFailure;
 };
 
 } // namespace
 
 bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
 {
-    // The task lines, then the index line and the stamp, each ended by CR LF.
-    Piece piece;
-    const auto add = [&](std::string_view text) {
-        if (!piece.fits(text.size()) && !piece.empty()) {
-            if (!put(piece.text()))
-                return false;
-            piece.clear();
+    if (m_clock.list().lines().size() >= linesMadeAlongside) {
+        try {
+            return PiecesAlongside().run(m_clock, put);
+        } catch (const std::system_error &) {
+            // No thread to be had: the pieces are made as they are written.
         }
-        if (!piece.fits(text.size()))
-            return put(text); // a line longer than a piece goes as it stands
-        piece.add(text);
-        return true;
-    };
-    const TaskList &list = m_clock.list();
-    for (const std::string_view line : list.lines()) {
-        if (!add(line) || !add("\r\n"))
-            return false;
     }
-    return add(std::to_string(list.selection())) && add("\r\n") && add(m_clock.stamp()) && add("\r\n")
-        && (piece.empty() || put(piece.text()));
+    Piece piece;
+    const auto room = [&piece] {
+        piece.clear();
+        return &piece;
+    };
+    return passText(m_clock, room, [&put](auto &&text) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, Piece>)
+            return put(text.text());
+        else
+            return put(std::string_view(text));
+    });
 }
 
 std::string dataFileText(const TaskClock &clock)
@@ -135,10 +303,10 @@ public:
             m_splitter.take(piece);
         } catch (const std::bad_alloc &) {
             m_outOfMemory = true;
-            m_splitter = LineSplitter();
+            m_splitter.drop();
         } catch (const std::length_error &) {
             m_outOfMemory = true;
-            m_splitter = LineSplitter();
+            m_splitter.drop();
         }
     }
     bool outOfMemory() const { return m_outOfMemory; }
@@ -229,13 +397,20 @@ std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::pat
     return writeFreshFile(path.parent_path() / unreadFileName, content, path, fileSystem);
 }
 
-std::optional<std::filesystem::path> keepChangedDataFile(
-    const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem)
+namespace {
+
+// Whether the file on disk is not what `known` noted; false for no file at all, nothing for one that cannot be read.
+std::optional<bool> changedOnDisk(const std::filesystem::path &path, const DiskVersion &known, FileSystem &fileSystem)
 {
     if (!fileSystem.exists(path))
-        return std::nullopt;
+        return false;
     // The file is compared piece by piece; only a file that changed is read again, to be copied as it is read.
-    const auto changed = known.differsOnDisk(path, fileSystem);
+    return known.differsOnDisk(path, fileSystem);
+}
+
+std::optional<std::filesystem::path> keepIfChanged(
+    const std::filesystem::path &path, const std::optional<bool> &changed, DiskVersion &known, FileSystem &fileSystem)
+{
     if (!changed)
         throw Failure("Cannot create file " + pathText(path));
     if (!*changed)
@@ -245,6 +420,41 @@ std::optional<std::filesystem::path> keepChangedDataFile(
     auto kept = writeFreshFile(path.parent_path() / changedFileName, copied, path, fileSystem);
     known.note(copied);
     return kept;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> keepChangedDataFile(
+    const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem)
+{
+    return keepIfChanged(path, changedOnDisk(path, known, fileSystem), known, fileSystem);
+}
+
+void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept)
+{
+    // Reading the old file back costs about as much as writing the new one: the two go side by side, and the
+    // new file waits for the comparison only before it takes the old one's place. A file system that cannot
+    // read alongside a write compares first, as keepChangedDataFile does.
+    const auto compare = [&path, &known, &fileSystem] { return changedOnDisk(path, known, fileSystem); };
+    std::future<std::optional<bool>> changed;
+    if (fileSystem.readsWhileWriting()) {
+        try {
+            changed = std::async(std::launch::async, compare);
+        } catch (const std::system_error &) {
+            // No thread to be had: the comparison comes first.
+        }
+    }
+    if (!changed.valid()) {
+        if (auto keptNow = keepIfChanged(path, compare(), known, fileSystem))
+            kept = std::move(keptNow);
+        writeTextFile(path, text, fileSystem);
+        return;
+    }
+    writeTextFile(path, text, fileSystem, [&] {
+        if (auto keptNow = keepIfChanged(path, changed.get(), known, fileSystem))
+            kept = std::move(keptNow);
+    });
 }
 
 std::optional<std::filesystem::path> saveRescueFile(

@@ -86,6 +86,14 @@ std::optional<std::filesystem::path> keepUnloadedFile(const std::filesystem::pat
 std::optional<std::filesystem::path> keepChangedDataFile(
     const std::filesystem::path &path, DiskVersion &known, FileSystem &fileSystem);
 
+// A save over the data file that keeps first, as keepChangedDataFile does, a version that another program
+// wrote: writes the text as writeTextFile does, while the file on disk is compared with `known` alongside
+// (on a thread of its own where the file system allows); a version that changed is kept before the new file
+// takes its place, and its name is left in `kept`, also where the write then fails. The failures are those of
+// keepChangedDataFile followed by writeTextFile, the first of them passed on.
+void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept);
+
 // Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
 // folder that takes it, under a name that no earlier rescue file has. Returns the file written,
 // or nothing when no folder took it.

@@ -60,6 +60,11 @@ public:
 
     virtual ~FileSystem() = default;
 
+    // Whether one thread may read a file while another writes one through this file system. The real ones,
+    // whose calls share no state, may; this default is for the doubles of tests, which count and fail calls
+    // in the order they come.
+    virtual bool readsWhileWriting() const { return false; }
+
     // The whole content, or nothing when the file cannot be opened for reading.
     virtual std::optional<std::string> readAll(const std::filesystem::path &path) = 0;
     // Hands the content to the receiver in pieces, in order, so that no copy of the whole file need be held;

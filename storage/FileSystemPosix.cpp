@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real file system on POSIX systems, through descriptors.
+#include "LargeRoom.h"
 #include "LocalFileSystem.h"
 #include "PosixFiles.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +228,21 @@ FileSystem &realFileSystem()
 std::string pathText(const std::filesystem::path &path)
 {
     return path.native();
+}
+
+bool populatePages(void *room, std::size_t size) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(room);
+    const std::uintptr_t from = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t to = (start + size) & ~(pageSize - 1);
+    // Only whole pages of the room: a page it shares with other allocations is theirs as well. A kernel
+    // without the advice refuses it; one short of memory for the pages leaves the rest to the writer.
+    return to <= from || ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
 }
 
 } // namespace ledora::storage

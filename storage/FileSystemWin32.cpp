@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real file system on Windows, through handles and UTF-16 names.
+#include "LargeRoom.h"
 #include "LocalFileSystem.h"
 
 #include <algorithm>
@@ -231,6 +232,12 @@ std::string pathText(const std::filesystem::path &path)
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     WideCharToMultiByte(CP_ACP, 0, name.data(), size, text.data(), length, nullptr, nullptr);
     return text;
+}
+
+bool populatePages(void *, std::size_t) noexcept
+{
+    // The writer takes the pages as it goes.
+    return false;
 }
 
 } // namespace ledora::storage

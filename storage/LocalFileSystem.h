@@ -11,6 +11,7 @@ namespace ledora::storage {
 class LocalFileSystem : public FileSystem
 {
 public:
+    bool readsWhileWriting() const override { return true; }
     std::optional<std::string> readAll(const std::filesystem::path &path) override;
     bool exists(const std::filesystem::path &path) override;
     std::vector<std::filesystem::path> list(const std::filesystem::path &folder) override;

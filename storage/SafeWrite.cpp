@@ -83,6 +83,49 @@ void writeInPlace(
         throw Failure("Stream write error");
 }
 
+// Writes the new file and puts it in place, with the step before the target goes.
+void writeThenReplace(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem,
+    const std::function<void()> &beforeTargetGoes)
+{
+    const Failure cannotCreate("Cannot create file " + pathText(path));
+    // A link is written through: its final target is replaced, and the link stays a link.
+    const auto target = finalTarget(path, fileSystem);
+    if (!target)
+        throw cannotCreate;
+    // Only a regular file is ever replaced, never a directory, FIFO, device or socket; and a file the
+    // user may not write (read-only, or held by another program) is never replaced behind the user's back.
+    const Kind kind = fileSystem.kind(*target);
+    if (kind != Kind::Missing && kind != Kind::Regular)
+        throw cannotCreate;
+    if (kind == Kind::Regular && !fileSystem.mayWrite(*target))
+        throw cannotCreate;
+
+    // The new file is made beside the final target, so that putting it in place is a rename within
+    // one folder; a name left by an earlier run, whatever it is, is passed over and never opened.
+    Created created = createFresh(newFilePath(*target), *target, fileSystem);
+    if (!created.file) {
+        if (created.refusal == Refusal::FolderClosed && kind == Kind::Regular) {
+            beforeTargetGoes();
+            writeInPlace(*target, text, fileSystem, cannotCreate);
+            return;
+        }
+        throw cannotCreate;
+    }
+    writeWhole(created, text, fileSystem);
+    try {
+        beforeTargetGoes();
+    } catch (...) {
+        fileSystem.remove(created.path);
+        throw;
+    }
+    // Something other than a file that took the target's name meanwhile is not replaced either.
+    const Kind now = fileSystem.kind(*target);
+    if ((now != Kind::Missing && now != Kind::Regular) || !fileSystem.replace(created.path, *target)) {
+        fileSystem.remove(created.path);
+        throw cannotCreate;
+    }
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> finalTarget(const std::filesystem::path &path, FileSystem &fileSystem)
@@ -162,35 +205,24 @@ void writeTextFile(const std::filesystem::path &path, std::string_view text, Fil
 
 void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem)
 {
-    const Failure cannotCreate("Cannot create file " + pathText(path));
-    // A link is written through: its final target is replaced, and the link stays a link.
-    const auto target = finalTarget(path, fileSystem);
-    if (!target)
-        throw cannotCreate;
-    // Only a regular file is ever replaced, never a directory, FIFO, device or socket; and a file the
-    // user may not write (read-only, or held by another program) is never replaced behind the user's back.
-    const Kind kind = fileSystem.kind(*target);
-    if (kind != Kind::Missing && kind != Kind::Regular)
-        throw cannotCreate;
-    if (kind == Kind::Regular && !fileSystem.mayWrite(*target))
-        throw cannotCreate;
+    writeTextFile(path, text, fileSystem, [] {});
+}
 
-    // The new file is made beside the final target, so that putting it in place is a rename within
-    // one folder; a name left by an earlier run, whatever it is, is passed over and never opened.
-    Created created = createFresh(newFilePath(*target), *target, fileSystem);
-    if (!created.file) {
-        if (created.refusal == Refusal::FolderClosed && kind == Kind::Regular) {
-            writeInPlace(*target, text, fileSystem, cannotCreate);
-            return;
-        }
-        throw cannotCreate;
-    }
-    writeWhole(created, text, fileSystem);
-    // Something other than a file that took the target's name meanwhile is not replaced either.
-    const Kind now = fileSystem.kind(*target);
-    if ((now != Kind::Missing && now != Kind::Regular) || !fileSystem.replace(created.path, *target)) {
-        fileSystem.remove(created.path);
-        throw cannotCreate;
+void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem,
+    const std::function<void()> &beforeTargetGoes)
+{
+    bool stepDone = false;
+    const auto step = [&] {
+        stepDone = true;
+        beforeTargetGoes();
+    };
+    try {
+        writeThenReplace(path, text, fileSystem, step);
+    } catch (...) {
+        // The step's own failure wins over the write's, as it would had the step come first.
+        if (!stepDone)
+            step();
+        throw;
     }
 }
 

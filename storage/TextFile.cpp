@@ -51,6 +51,8 @@ void LineSplitter::expect(std::uintmax_t size)
         return;
     try {
         m_lines.reserve(lines, static_cast<std::size_t>(size));
+        // The room is filled from its start as the file is read: its pages are taken ahead of the lines.
+        m_lines.adviseRoom([this](void *room, std::size_t bytes) { m_pagesAhead.prepare(room, bytes); });
     } catch (const std::bad_alloc &) {
         // A file larger than the memory there is: the lines grow as they come, as far as the memory goes.
     }
@@ -129,9 +131,19 @@ TextLines LineSplitter::finish()
         split(text);
     }
     m_open = false;
+    m_pagesAhead.stop();
     // Room given for lines that did not come (a file of few long lines) is handed back.
     m_lines.shrinkToFit();
     return std::move(m_lines);
+}
+
+void LineSplitter::drop()
+{
+    m_pagesAhead.stop();
+    m_lines = TextLines();
+    m_markMatched = markDecided;
+    m_open = false;
+    m_ended = true;
 }
 
 TextLines splitLines(std::string_view text)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "LargeRoom.h"
 
 #include "ledger/TextLines.h"
 
@@ -31,6 +32,8 @@ public:
     void take(std::string_view piece) override;
     // The lines, once every piece has been taken.
     TextLines finish();
+    // Gives up the lines taken so far and their room at once; finish then gives none.
+    void drop();
 
 private:
     void split(std::string_view piece);
@@ -38,6 +41,7 @@ private:
     void addText(std::string_view text);
 
     TextLines m_lines;
+    PagesAhead m_pagesAhead; // declared after the lines: it stops before their room goes
     std::size_t m_markMatched = 0; // bytes of a byte-order mark seen at the start; 3 once decided
     bool m_open = false; // the last line goes on in the next piece
     bool m_afterCr = false; // the last piece ended in CR: an LF first in the next belongs to it
@@ -98,6 +102,12 @@ TextLines readTextLines(const std::filesystem::path &path, FileSystem &fileSyste
 // when the new file cannot be created or put in place; with "Stream write error" when writing or
 // flushing fails. Nothing but a regular file is ever opened, so no write waits on a special file.
 void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem);
+// The same, with a step that must be done before the target may go: it runs once, after the new file is
+// written and before it is put in place (before the first byte where the text goes over the target in place),
+// and where the write fails before that, before the failure is passed on. What the step throws is passed on
+// instead, and the target is then left as it was.
+void writeTextFile(const std::filesystem::path &path, const TextPieces &text, FileSystem &fileSystem,
+    const std::function<void()> &beforeTargetGoes);
 void writeTextFile(const std::filesystem::path &path, std::string_view text, FileSystem &fileSystem);
 
 // The first name tried for the new file that a write of `path` goes through; when something has that

@@ -287,14 +287,14 @@ void TMainForm::writeDataFile()
         storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
         m_dataFileUnloaded = false;
     }
-    if (auto kept = storage::keepChangedDataFile(storage::dataFileName, m_diskVersion, m_services.fileSystem))
-        m_keptUntold = std::move(kept);
     const storage::DataFileText text(m_ledger);
     // The save at the end of a run without a journal is compared with nothing afterwards: it takes no print of
-    // what it writes.
+    // what it writes. Either way the version on disk is compared with the one this run knows while the new file
+    // is written, and a version another program wrote is kept before the new file takes its place.
     const bool journaled = m_journalWriter && m_journalWriter->isTaking();
     if (m_ending && !journaled) {
-        storage::writeTextFile(storage::dataFileName, text, m_services.fileSystem);
+        storage::writeDataFileKeepingChanged(
+            storage::dataFileName, text, m_diskVersion, m_services.fileSystem, m_keptUntold);
         return;
     }
     const storage::DiskVersion::FingerprintedText printed(text);
@@ -305,9 +305,11 @@ void TMainForm::writeDataFile()
             m_journalWriter->append({ m_services.clock.now(), storage::JournalSaving { print } });
             m_journalWriter->handOverAndWait();
         });
-        storage::writeTextFile(storage::dataFileName, noted, m_services.fileSystem);
+        storage::writeDataFileKeepingChanged(
+            storage::dataFileName, noted, m_diskVersion, m_services.fileSystem, m_keptUntold);
     } else {
-        storage::writeTextFile(storage::dataFileName, printed, m_services.fileSystem);
+        storage::writeDataFileKeepingChanged(
+            storage::dataFileName, printed, m_diskVersion, m_services.fileSystem, m_keptUntold);
     }
     m_diskVersion.note(printed);
 }

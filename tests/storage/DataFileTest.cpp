@@ -45,41 +45,59 @@ TEST_F(DataFileTest, HoldsTheLinesTheIndexAndTheStamp)
     EXPECT_EQ(dataFileText(ledger), task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n");
 }
 
-// A long list goes to the disk in pieces of at most 64 KiB, a line longer than that as one piece of its own,
-// and together they are the text whole.
+// A long list goes to the disk in pieces, a line longer than a piece as one piece of its own, and together they
+// are the text whole; a failed piece is the last one offered. A list of many lines has its pieces made on a
+// thread of their own while the ones before are written, in pieces of up to 1 MiB, which must change nothing
+// of this.
 TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
 {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 3000; ++i)
-        lines.push_back(task(std::to_string(100000 + i).c_str()));
-    lines.insert(lines.begin() + 1500, " " + std::string(200 * 1024, 'x'));
-    ledger.list().replaceAll(lines, 7);
-    ledger.setStamp("12/20/26 08:59:00");
-    std::string expected;
-    for (const std::string_view line : ledger.list().lines())
-        expected.append(line).append("\r\n");
-    expected += "7\r\n12/20/26 08:59:00\r\n";
+    struct Case
+    {
+        const char *name;
+        int lines;
+        std::size_t largestPiece;
+    };
+    const Case cases[] = {
+        { "made as written", 3000, 64 * 1024 },
+        { "made alongside the write", 40000, 1024 * 1024 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines.push_back(task(std::to_string(100000 + i).c_str()));
+        lines.insert(lines.begin() + c.lines / 2, " " + std::string(2 * 1024 * 1024, 'x'));
+        ledger.list().replaceAll(lines, 7);
+        ledger.setStamp("12/20/26 08:59:00");
+        std::string expected;
+        for (const std::string_view line : ledger.list().lines())
+            expected.append(line).append("\r\n");
+        expected += "7\r\n12/20/26 08:59:00\r\n";
 
-    std::vector<std::string> pieces;
-    ASSERT_TRUE(DataFileText(ledger).writeTo([&](std::string_view piece) {
-        pieces.emplace_back(piece);
-        return true;
-    }));
-    std::string whole;
-    int longPieces = 0;
-    for (const std::string &piece : pieces) {
-        whole += piece;
-        if (piece.size() > 64 * 1024)
-            ++longPieces;
+        std::vector<std::string> pieces;
+        ASSERT_TRUE(DataFileText(ledger).writeTo([&](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return true;
+        }));
+        std::string whole;
+        int longPieces = 0;
+        for (const std::string &piece : pieces) {
+            whole += piece;
+            if (piece.size() > c.largestPiece)
+                ++longPieces;
+        }
+        EXPECT_EQ(whole, expected);
+        EXPECT_EQ(dataFileText(ledger), expected);
+        EXPECT_EQ(longPieces, 1) << "only the long line stands alone";
+        EXPECT_GT(pieces.size(), 4U);
+
+        for (const std::size_t failing : { std::size_t { 1 }, std::size_t { 3 }, pieces.size() }) {
+            std::size_t offered = 0;
+            EXPECT_FALSE(
+                DataFileText(ledger).writeTo([&offered, failing](std::string_view) { return ++offered < failing; }));
+            EXPECT_EQ(offered, failing) << "no piece after a failed one";
+        }
     }
-    EXPECT_EQ(whole, expected);
-    EXPECT_EQ(dataFileText(ledger), expected);
-    EXPECT_EQ(longPieces, 1) << "only the long line stands alone";
-    EXPECT_GT(pieces.size(), 4U);
-
-    std::size_t offered = 0;
-    EXPECT_FALSE(DataFileText(ledger).writeTo([&offered](std::string_view) { return ++offered < 3; }));
-    EXPECT_EQ(offered, 3U) << "no piece after a failed one";
 }
 
 // Reading the file apart from the clock (as the start does on a thread of its own) and taking it afterwards

@@ -181,6 +181,86 @@ TEST_F(KeptFiles, AFileChangedByAnotherProgramIsKeptBeforeTheSaveReplacesIt)
     }
 }
 
+// A save over a file that another program changed keeps that version before the new file takes its place,
+// whether the comparison runs beside the write or before it, and whatever step of the save fails: a failure
+// of the keeping is passed on and leaves the file as the other program wrote it, and a failure of the write
+// still leaves the version kept and named.
+TEST_F(KeptFiles, ASaveOverAChangedFileKeepsItWhicheverStepFails)
+{
+    enum class Failing { Nothing, NewFile, PutInPlace, KeptCopy };
+    class SaveFileSystem final : public test::ForwardingFileSystem
+    {
+    public:
+        SaveFileSystem(bool alongside, Failing failing)
+            : m_alongside(alongside)
+            , m_failing(failing)
+        { }
+        bool readsWhileWriting() const override { return m_alongside; }
+        std::unique_ptr<NewFile> createNew(
+            const fs::path &path, const fs::path &permissionsOf, Refusal &refusal) override
+        {
+            const bool kept = path.filename().string().starts_with(changedFileName.string());
+            if ((m_failing == Failing::KeptCopy && kept) || (m_failing == Failing::NewFile && !kept)) {
+                refusal = Refusal::Other;
+                return nullptr;
+            }
+            return real().createNew(path, permissionsOf, refusal);
+        }
+        bool replace(const fs::path &from, const fs::path &to) override
+        {
+            return m_failing != Failing::PutInPlace && real().replace(from, to);
+        }
+
+    private:
+        bool m_alongside;
+        Failing m_failing;
+    };
+    struct Case
+    {
+        const char *name;
+        Failing failing;
+        bool saved;
+        bool kept;
+    };
+    const std::string ours = "1      a                                         0   0.00\r\n0\r\n\r\n";
+    const std::string theirs = "-1\r\n\r\n";
+    const std::string next = "2      b                                         0   0.00\r\n0\r\n\r\n";
+    for (const bool alongside : { true, false }) {
+        for (const Case &row : {
+                 Case { "nothing fails", Failing::Nothing, true, true },
+                 Case { "the new file cannot be made", Failing::NewFile, false, true },
+                 Case { "the new file cannot be put in place", Failing::PutInPlace, false, true },
+                 Case { "the changed version cannot be kept", Failing::KeptCopy, false, false },
+             }) {
+            SCOPED_TRACE(std::string(row.name) + (alongside ? ", compared alongside" : ", compared first"));
+            const fs::path work = dir / "work";
+            fs::remove_all(work);
+            fs::create_directory(work);
+            const fs::path data = work / "lddata.txt";
+            DiskVersion known;
+            known.note(ours);
+            test::TempDir::write(data, theirs);
+            SaveFileSystem fileSystem(alongside, row.failing);
+            std::optional<fs::path> kept;
+
+            const auto save = [&] { writeDataFileKeepingChanged(data, OnePieceText(next), known, fileSystem, kept); };
+            if (row.saved)
+                save();
+            else
+                EXPECT_THROW(save(), Failure);
+
+            EXPECT_EQ(test::TempDir::read(data), row.saved ? next : theirs);
+            ASSERT_EQ(kept.has_value(), row.kept);
+            if (row.kept) {
+                EXPECT_EQ(test::TempDir::read(*kept), theirs);
+                EXPECT_FALSE(known.differsOnDisk(*kept, realFileSystem()).value_or(true))
+                    << "the version kept is the one known on disk";
+            }
+            EXPECT_EQ(fileSystem.list(work).size(), 1U + (row.kept ? 1U : 0U)) << "no new file is left behind";
+        }
+    }
+}
+
 TEST_F(KeptFiles, AFileThatCannotBeReadIsNotReplaced)
 {
     const fs::path data = dir / "lddata.txt";

@@ -123,6 +123,34 @@ TEST(LineSplitter, ReadsTextInPiecesAsTheWholeText)
     }
 }
 
+// A text of many megabytes has its room's pages taken on a thread of their own while the lines are split into
+// it: the lines are those of the text, and lines given up part-way leave nothing for the end.
+TEST(LineSplitter, ALargeTextReadsWhileItsRoomIsTakenAhead)
+{
+    std::vector<std::string> lines;
+    std::string text;
+    for (int i = 0; text.size() < std::size_t { 12 } * 1024 * 1024; ++i) {
+        lines.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(40 + i % 37), 'a' + i % 26));
+        text += lines.back() + "\r\n";
+    }
+    constexpr std::size_t piece = 64 * 1024;
+    {
+        LineSplitter splitter;
+        splitter.expect(text.size());
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            splitter.take(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(splitter.finish().toStrings(), lines);
+    }
+    {
+        LineSplitter splitter;
+        splitter.expect(text.size());
+        splitter.take(std::string_view(text).substr(0, piece));
+        splitter.drop();
+        splitter.take(std::string_view(text).substr(piece, piece));
+        EXPECT_TRUE(splitter.finish().empty());
+    }
+}
+
 TEST(JoinLines, EndsEveryLineWithCrLf)
 {
     EXPECT_EQ(joinLines({ "a", "", "b" }), "a\r\n\r\nb\r\n");
