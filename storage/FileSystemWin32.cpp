@@ -2,8 +2,8 @@
 // The real file system on Windows, through handles and UTF-16 names.
 #include "LargeRoom.h"
 #include "LocalFileSystem.h"
+#include "Win32Files.h"
 
-#include <algorithm>
 #include <limits>
 #include <windows.h>
 
@@ -41,17 +41,7 @@ public:
         return SetFileInformationByHandle(m_handle, FileAllocationInfo, &allocation, sizeof allocation);
     }
 
-    bool write(std::string_view bytes) override
-    {
-        while (!bytes.empty()) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-            DWORD written = 0;
-            if (!WriteFile(m_handle, bytes.data(), chunk, &written, nullptr) || written == 0)
-                return false;
-            bytes.remove_prefix(written);
-        }
-        return true;
-    }
+    bool write(std::string_view bytes) override { return win32::writeAll(m_handle, bytes); }
 
     bool flushAndClose() override
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's file on Windows: a handle kept open, handed to the disk by FlushFileBuffers.
 #include "JournalDisk.h"
+#include "Win32Files.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -18,17 +19,7 @@ public:
     HandleFile(const HandleFile &) = delete;
     HandleFile &operator=(const HandleFile &) = delete;
 
-    bool write(std::string_view bytes) override
-    {
-        while (!bytes.empty()) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-            DWORD written = 0;
-            if (!WriteFile(m_handle, bytes.data(), chunk, &written, nullptr) || written == 0)
-                return false;
-            bytes.remove_prefix(written);
-        }
-        return true;
-    }
+    bool write(std::string_view bytes) override { return win32::writeAll(m_handle, bytes); }
 
     bool sync() override { return FlushFileBuffers(m_handle); }
 

@@ -4,6 +4,7 @@
 // file, carries a locked byte far beyond any content, so that the lock never stands in the way of reading or
 // writing it.
 #include "LockFiles.h"
+#include "Win32Files.h"
 
 #include <array>
 #include <optional>
@@ -179,9 +180,7 @@ public:
             return creation;
         }
         auto held = std::make_unique<HeldHandle>(handle, path);
-        DWORD written = 0;
-        if (!WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr)
-            || written != content.size() || !FlushFileBuffers(handle)) {
+        if (!win32::writeAll(handle, content) || !FlushFileBuffers(handle)) {
             const DWORD error = GetLastError();
             creation.refusal = refusalOf(error) == Refusal::Exists ? Refusal::Other : refusalOf(error);
             creation.why = reason(error);
