@@ -9,12 +9,13 @@
 //   View...: the same commands with the list's model and view attached, up to the repainted window
 //   (offscreen); a command's cost against the same at 1,000 tasks tells whether it grows with the list
 //   CopyFloor: cp and sync of the data file, the floor of everything that touches every line
-//   Paced...: the View rows with a pause between commands (untimed), as a user's commands come: each command then
-//   starts on a thread that had been waiting, as the window's does
-//   Journaled...: the Paced rows with the journal beside the data file: every change recorded, the records handed
-//   to the writing thread once the command is done and the list repainted, as the window hands them over, and the
-//   sync over before the pause ends; against the Paced row of the same command in the same run: the journal's
-//   share as the user feels it
+//   Paced...: the View rows with a pause between commands (untimed, 25 ms in the event loop), as a user's commands
+//   come: each command then starts on a thread that had been waiting for events, as the window's does
+//   Journaled...: the Paced rows with the journal beside the data file: every change recorded, and the first
+//   record of a command arming the timer that hands the records to the writing thread once the command is done
+//   and the list repainted, as the window arms it; the timer fires in the pause and the writing thread syncs
+//   meanwhile, as they do before the user's next command comes; against the Paced row of the same command in the
+//   same run: the journal's share as the user feels it
 
 #include "ledger/Characters.h"
 #include "ledger/TaskClock.h"
@@ -32,8 +33,10 @@
 #include "ui/TaskListView.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +44,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -143,6 +145,11 @@ struct Journaled
         f.ledger.list().setObserver(&recorder);
         recorder.setNext(window.model.listObserver());
         f.ledger.setStampObserver(&recorder);
+        // As the window does: the records go over a while after the command, when the repaint is done.
+        writer.setWhenTaken([this] {
+            QTimer::singleShot(
+                std::chrono::milliseconds(20), Qt::PreciseTimer, &shown.view, [this] { writer.handOver(); });
+        });
         storage::DiskVersion onDisk;
         onDisk.noteOnDisk(f.path(), storage::realFileSystem());
         recorder.startAfresh(onDisk);
@@ -171,6 +178,15 @@ enum class Pace {
     Journaled,
 };
 
+// The time between two of the user's commands, spent in the event loop as the window spends it: the journal's
+// timer hands the last command's records over in it, and the writing thread syncs them meanwhile.
+void idle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(25), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 template<typename Command> void run(benchmark::State &state, bool shown, Command command, Pace pace = Pace::BackToBack)
 {
     Fixture &f = fixture(state.range(0));
@@ -180,14 +196,9 @@ template<typename Command> void run(benchmark::State &state, bool shown, Command
         command(f, state);
         if (window)
             Shown::settle();
-        // The window hands the records over once the command is done and the list repainted.
-        if (journal)
-            journal->writer.handOver();
         if (pace != Pace::BackToBack) {
             state.PauseTiming();
-            if (journal)
-                journal->writer.handOverAndWait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            idle();
             state.ResumeTiming();
         }
     }
@@ -327,8 +338,8 @@ BENCHMARK(viewArrowKey)->Name("ViewKeyDown") SIZES;
     {                                                                                                                  \
         run(state, true, function, Pace::Journaled);                                                                   \
     }                                                                                                                  \
-    BENCHMARK(Paced##name) SIZES;                                                                                      \
-    BENCHMARK(Journaled##name) SIZES;
+    BENCHMARK(Paced##name) SIZES->Iterations(200);                                                                     \
+    BENCHMARK(Journaled##name) SIZES->Iterations(200);
 JOURNALED(Add, add)
 JOURNALED(Rename, rename)
 JOURNALED(Adjust, adjust)
