@@ -55,6 +55,11 @@ public:
         bytes.assign(storage::journalHeading);
         storage::appendJournalRecord(bytes, base);
     }
+    void begin(const storage::JournalBaseWithState &base) override
+    {
+        bytes.assign(storage::journalHeading);
+        storage::appendJournalRecord(bytes, base);
+    }
     void append(const storage::JournalRecord &record) override { storage::appendJournalRecord(bytes, record); }
 
     std::string bytes;
