@@ -10,15 +10,21 @@
 namespace ledora::storage {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> crcTable = [] {
-    std::array<std::uint32_t, 256> table {};
+// Eight tables, so that the CRC takes eight bytes a step (a base that carries a long list's state is tens of
+// megabytes): table k gives the CRC of a byte followed by k zero bytes.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> crcTables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> tables {};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < tables.size(); ++k) {
+        for (std::size_t n = 0; n < 256; ++n)
+            tables[k][n] = tables[0][tables[k - 1][n] & 0xffu] ^ (tables[k - 1][n] >> 8);
+    }
+    return tables;
 }();
 
 constexpr std::string_view hexDigits = "0123456789abcdef";
@@ -261,9 +267,18 @@ std::optional<std::uint32_t> parseCheck(std::string_view text)
 
 std::uint32_t crc32(std::string_view bytes, std::uint32_t before)
 {
+    const auto byteAt
+        = [&bytes](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
     std::uint32_t c = before ^ 0xffffffffu;
-    for (const char byte : bytes)
-        c = crcTable[(c ^ static_cast<unsigned char>(byte)) & 0xffu] ^ (c >> 8);
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        const std::uint32_t low = c ^ (byteAt(at) | byteAt(at + 1) << 8 | byteAt(at + 2) << 16 | byteAt(at + 3) << 24);
+        c = crcTables[7][low & 0xffu] ^ crcTables[6][(low >> 8) & 0xffu] ^ crcTables[5][(low >> 16) & 0xffu]
+            ^ crcTables[4][low >> 24] ^ crcTables[3][byteAt(at + 4)] ^ crcTables[2][byteAt(at + 5)]
+            ^ crcTables[1][byteAt(at + 6)] ^ crcTables[0][byteAt(at + 7)];
+    }
+    for (; at < bytes.size(); ++at)
+        c = crcTables[0][(c ^ byteAt(at)) & 0xffu] ^ (c >> 8);
     return c ^ 0xffffffffu;
 }
 

@@ -139,6 +139,22 @@ TEST(JournalBaseWithStateTest, CarriesTheStateAsItsTextWithItsPrintAndEndsWhereA
     }
 }
 
+TEST(JournalCheckTest, IsTheCrc32OfZipAlsoInPiecesOfAnyLength)
+{
+    EXPECT_EQ(crc32(""), 0u);
+    EXPECT_EQ(crc32("123456789"), 0xcbf43926u);
+    EXPECT_EQ(crc32("The quick brown fox jumps over the lazy dog"), 0x414fa339u);
+    const std::string bytes = allBytes() + allBytes() + "a tail of odd length";
+    std::uint32_t byteByByte = 0;
+    for (const char byte : bytes)
+        byteByByte = crc32(std::string_view(&byte, 1), byteByByte);
+    EXPECT_EQ(crc32(bytes), byteByByte);
+    for (std::size_t split = 0; split <= 17; ++split)
+        EXPECT_EQ(
+            crc32(std::string_view(bytes).substr(split), crc32(std::string_view(bytes).substr(0, split))), byteByByte)
+            << "split at " << split;
+}
+
 TEST(JournalRecordSizeTest, ARecordIsAFewDozenBytes)
 {
     const Moment now = 1766239509000;
