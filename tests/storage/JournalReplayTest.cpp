@@ -419,7 +419,8 @@ TEST(JournalReplayTest, AReloadThatFailedPartWayLeavesAJournalThatCarriesTheLine
         run.ledger.list().select(1);
         run.ledger.startSelectedTask();
         const RecordedJournal journal = run.journals().back();
-        const auto &base = std::get<JournalBase>(parseJournal(journal.bytes).records.front().change);
+        const JournalContent content = parseJournal(journal.bytes);
+        const auto &base = std::get<JournalBase>(content.records.front().change);
         ASSERT_TRUE(base.stateText);
         EXPECT_NE(base.stateText->find(kept[0]), std::string_view::npos);
 
