@@ -28,7 +28,7 @@ public:
     virtual ~JournalSink() = default;
     // The journal begins anew with the base, dropping whatever it held.
     virtual void begin(const JournalRecord &base) = 0;
-    // The same with a base that carries the state itself; its text is made only where it is taken.
+    // The same with a base that carries the state itself; a sink that keeps nothing makes nothing of its text.
     virtual void begin(const JournalBaseWithState &base) = 0;
     virtual void append(const JournalRecord &record) = 0;
 };
