@@ -21,6 +21,7 @@
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <benchmark/benchmark.h>
@@ -55,6 +56,11 @@ public:
         bytes.assign(storage::journalHeading);
         storage::appendJournalRecord(bytes, base);
     }
+    void begin(const storage::JournalBaseWithState &base) override
+    {
+        bytes.assign(storage::journalHeading);
+        storage::appendJournalRecord(bytes, base);
+    }
     void append(const storage::JournalRecord &record) override { storage::appendJournalRecord(bytes, record); }
 
     std::string bytes;
@@ -63,7 +69,10 @@ public:
 struct Fixture
 {
     explicit Fixture(std::int64_t count)
-        : folder(std::filesystem::temp_directory_path() / ("ledora-journal-bench-" + std::to_string(count)))
+        // Named for this process too: two runs of the benchmark at once (builds side by side) keep apart.
+        : folder(std::filesystem::temp_directory_path()
+            / ("ledora-journal-bench-" + std::to_string(QCoreApplication::applicationPid()) + "-"
+                + std::to_string(count)))
     {
         std::filesystem::create_directories(folder);
         std::mt19937 random(42);
@@ -211,6 +220,62 @@ void ReplayAlone(benchmark::State &state)
     state.counters["records"] = static_cast<double>(journal.records.size());
 }
 
+// After a Reload that failed, the journal begins with a base that carries the state: made on the window's thread,
+// against the floor of the data file's text made whole, which a save would write.
+void SavedTextFloor(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
+    storage::takeDataFile(
+        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storage::dataFileText(loaded).size());
+}
+
+void BaseWithState(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
+    storage::takeDataFile(
+        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+    const storage::DataFileText text(loaded);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string record(storage::journalHeading);
+        storage::appendJournalRecord(record, storage::JournalBaseWithState { 1, std::string(16, 'f'), text });
+        bytes = record.size();
+        benchmark::DoNotOptimize(record.data());
+    }
+    state.counters["record_bytes"] = static_cast<double>(bytes);
+}
+
+// The start that finds such a journal: the file loaded, then the state the base carries put in its place.
+void StartWithStateJournal(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    TaskClock run(fixture.clock, fixture.settings, fixture.collation);
+    auto content = storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation);
+    const storage::DiskVersion onDisk = content.onDisk;
+    storage::takeDataFile(std::move(content), run);
+    addTask(run, "kept", "A task the Reload kept");
+    const storage::DataFileText text(run);
+    std::string bytes(storage::journalHeading);
+    storage::appendJournalRecord(bytes, storage::JournalBaseWithState { 1, onDisk.print(), text });
+    run.list().replaceAll(TextLines {}, -1);
+    for (auto _ : state) {
+        TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
+        storage::takeDataFile(
+            storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+        const storage::JournalContent journal = storage::parseJournal(bytes);
+        if (storage::journalFit(journal, onDisk, loaded) != storage::JournalFit::Follows
+            || !storage::replayJournal(journal, loaded).tookState)
+            throw std::runtime_error("the state the journal carries was not taken");
+        loaded.applyDayRule();
+        benchmark::DoNotOptimize(loaded.UpdateTotals());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The command the window runs most: an adjustment of the active task, its accrual, and the totals.
 void adjust(TaskClock &ledger)
 {
@@ -282,6 +347,10 @@ BENCHMARK(StartFloor) SIZES;
 BENCHMARK(StartWithDayJournal) SIZES;
 BENCHMARK(StatePrint) SIZES;
 BENCHMARK(ReplayAlone) SIZES;
+#define LARGE_SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(SavedTextFloor) LARGE_SIZES;
+BENCHMARK(BaseWithState) LARGE_SIZES;
+BENCHMARK(StartWithStateJournal) LARGE_SIZES;
 #define COMMAND_SIZES ->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(CommandFloor) COMMAND_SIZES;
 BENCHMARK(CommandRecorded) COMMAND_SIZES;

@@ -95,18 +95,8 @@ void TaskList::replaceEach(const std::function<void(std::string_view item, std::
             if (done == 0)
                 return;
             // The new texts may sort otherwise than the old ones did (by case or accents where the times
-            // differed before, say): walking from the first line, each line that sorts before the last
-            // line in place is out of place. One comparison per line.
-            list.m_outOfPlace.clear();
-            list.m_unordered = false;
-            std::size_t placed = 0;
-            for (std::size_t i = 1; i < list.m_lines.size() && !list.m_unordered; ++i) {
-                if (list.m_lines[i] != list.m_lines[placed]
-                    && list.m_collation.compare(list.m_lines[placed], list.m_lines[i]) > 0)
-                    list.markOutOfPlace(i);
-                else
-                    placed = i;
-            }
+            // differed before, say).
+            list.findOutOfPlace();
             if (list.m_observer)
                 list.m_observer->changed(0, done - 1);
         }
@@ -135,6 +125,19 @@ bool TaskList::fitsAmongPlaced(std::size_t index) const
     while (after < m_lines.size() && isOutOfPlace(after))
         ++after;
     return after == m_lines.size() || m_collation.compare(m_lines[index], m_lines[after]) <= 0;
+}
+
+void TaskList::findOutOfPlace()
+{
+    m_outOfPlace.clear();
+    m_unordered = false;
+    std::size_t placed = 0;
+    for (std::size_t i = 1; i < m_lines.size() && !m_unordered; ++i) {
+        if (m_lines[i] != m_lines[placed] && m_collation.compare(m_lines[placed], m_lines[i]) > 0)
+            markOutOfPlace(i);
+        else
+            placed = i;
+    }
 }
 
 void TaskList::markOutOfPlace(std::size_t index)
@@ -206,6 +209,12 @@ void TaskList::replaceAll(TextLines lines, std::int64_t selected)
 void TaskList::replaceAll(OrderedLines ordered)
 {
     take(std::move(ordered), false);
+}
+
+void TaskList::restore(TextLines lines, std::int64_t selected)
+{
+    take({ std::move(lines), selected, {} }, false);
+    findOutOfPlace();
 }
 
 void TaskList::take(OrderedLines ordered, bool reordering)

@@ -84,6 +84,10 @@ public:
     void replaceAll(TextLines lines, std::int64_t selected);
     // The same for lines already in the order of this list's collation.
     void replaceAll(OrderedLines ordered);
+    // Replaces all lines with lines in the order given, as a list held them whose replacements may have left
+    // lines out of place: nothing is sorted, the lines out of place are found anew (sorting anew then puts
+    // them where it would have put them in that list), and `selected` is an index into the given order.
+    void restore(TextLines lines, std::int64_t selected);
 
     // A replacement may leave a line out of order until the list is sorted anew; sorting
     // keeps the selected line selected. The lines left out of place are known: sorting anew moves
@@ -102,6 +106,9 @@ private:
     // Whether the line at the index sorts between the nearest lines before and after it that are in place.
     bool fitsAmongPlaced(std::size_t index) const;
     void markOutOfPlace(std::size_t index);
+    // Finds the lines out of place anew, walking from the first line: each line that sorts before the last
+    // line in place is out of place. One comparison per line.
+    void findOutOfPlace();
     void placeOutOfPlaceLines();
 
     const Collation &m_collation;

@@ -6,9 +6,11 @@
 namespace ledora::storage {
 namespace {
 
-// Records kept while the disk takes none; beyond this (hours of a disk that refuses every write) the journal
-// stops, leaving on disk what it had handed over.
+// Records kept while the disk takes none, beside a base not yet on it; beyond this (hours of a disk that refuses
+// every write) the journal stops, leaving on disk what it had handed over.
 constexpr std::size_t mostPending = std::size_t { 4 } << 20;
+// Room this large, once handed over, is given back rather than kept for the small records that follow.
+constexpr std::size_t mostRoomKept = std::size_t { 1 } << 20;
 
 } // namespace
 
@@ -39,20 +41,34 @@ bool Journal::openAt(std::size_t keep)
 
 bool Journal::startAfresh(const JournalRecord &base)
 {
-    m_pending.assign(journalHeading);
-    appendJournalRecord(m_pending, base);
+    std::string pending(journalHeading);
+    appendJournalRecord(pending, base);
+    return startAfresh(std::move(pending)) && handOver();
+}
+
+bool Journal::startAfresh(std::string headingAndBase)
+{
+    m_pending = std::move(headingAndBase);
+    m_baseBytes = m_pending.size();
     m_onDisk = 0;
     m_taking = openAt(0);
-    if (!m_taking) {
-        m_pending.clear();
-        return false;
-    }
-    return handOver();
+    if (!m_taking)
+        close();
+    return m_taking;
+}
+
+void Journal::begin(const JournalBaseWithState &base)
+{
+    std::string pending(journalHeading);
+    appendJournalRecord(pending, base);
+    if (startAfresh(std::move(pending)))
+        handOver();
 }
 
 bool Journal::resume(std::size_t wholeBytes)
 {
     m_pending.clear();
+    m_baseBytes = 0;
     m_onDisk = wholeBytes;
     m_taking = openAt(wholeBytes);
     return m_taking;
@@ -78,18 +94,22 @@ bool Journal::handOver()
         return true;
     // After a failed hand-over the file is opened again where its whole records end.
     if (!m_file && !openAt(m_onDisk)) {
-        if (m_pending.size() > mostPending)
+        if (m_pending.size() - m_baseBytes > mostPending)
             close();
         return false;
     }
     if (!m_file->write(m_pending) || !m_file->sync()) {
         m_file.reset();
-        if (m_pending.size() > mostPending)
+        if (m_pending.size() - m_baseBytes > mostPending)
             close();
         return false;
     }
     m_onDisk += m_pending.size();
-    m_pending.clear();
+    m_baseBytes = 0;
+    if (m_pending.capacity() > mostRoomKept)
+        std::string().swap(m_pending);
+    else
+        m_pending.clear();
     return true;
 }
 
@@ -97,7 +117,8 @@ void Journal::close()
 {
     m_file.reset();
     m_taking = false;
-    m_pending.clear();
+    std::string().swap(m_pending);
+    m_baseBytes = 0;
 }
 
 void Journal::remove(FileSystem &fileSystem)

@@ -28,6 +28,8 @@ public:
     virtual ~JournalSink() = default;
     // The journal begins anew with the base, dropping whatever it held.
     virtual void begin(const JournalRecord &base) = 0;
+    // The same with a base that carries the state itself; a sink that keeps nothing makes nothing of its text.
+    virtual void begin(const JournalBaseWithState &base) = 0;
     virtual void append(const JournalRecord &record) = 0;
 };
 
@@ -36,6 +38,7 @@ class NoJournal final : public JournalSink
 {
 public:
     void begin(const JournalRecord &) override { }
+    void begin(const JournalBaseWithState &) override { }
     void append(const JournalRecord &) override { }
 };
 
@@ -61,11 +64,16 @@ public:
     // Makes the file anew with the heading and the base alone, handed to the disk at once. False when that failed;
     // the journal then takes nothing.
     bool startAfresh(const JournalRecord &base);
+    // Makes the file anew for the heading and a base given as their text (a large one, that carries the state),
+    // taken over as it stands and handed to the disk at the next hand-over. False when the file cannot be made;
+    // the journal then takes nothing.
+    bool startAfresh(std::string headingAndBase);
     // Goes on with the journal found on disk, whose first `wholeBytes` bytes are its heading and the records that
     // were replayed; the rest is cut off. False when the file cannot be opened; the journal then takes nothing.
     bool resume(std::size_t wholeBytes);
 
     void begin(const JournalRecord &base) override { startAfresh(base); }
+    void begin(const JournalBaseWithState &base) override;
     void append(const JournalRecord &record) override;
     // Records already in their text, taken as append takes them.
     void appendText(std::string_view records);
@@ -87,6 +95,7 @@ private:
     bool m_taking = false;
     std::string m_pending;
     std::size_t m_onDisk = 0; // the bytes handed to the disk: the heading and whole records
+    std::size_t m_baseBytes = 0; // of the pending bytes, those of a base not yet on the disk
 };
 
 // The bytes of the journal at that name; nothing when there is none, or it is not a regular file.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalRecord.h"
 
+#include "DiskVersion.h"
+
 #include <array>
 #include <charconv>
 #include <optional>
@@ -8,15 +10,21 @@
 namespace ledora::storage {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> crcTable = [] {
-    std::array<std::uint32_t, 256> table {};
+// Eight tables, so that the CRC takes eight bytes a step (a base that carries a long list's state is tens of
+// megabytes): table k gives the CRC of a byte followed by k zero bytes.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> crcTables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> tables {};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < tables.size(); ++k) {
+        for (std::size_t n = 0; n < 256; ++n)
+            tables[k][n] = tables[0][tables[k - 1][n] & 0xffu] ^ (tables[k - 1][n] >> 8);
+    }
+    return tables;
 }();
 
 constexpr std::string_view hexDigits = "0123456789abcdef";
@@ -57,9 +65,11 @@ void appendBody(std::string &to, const JournalRecord &record)
         [&to](const auto &change) {
             using Change = std::decay_t<decltype(change)>;
             if constexpr (std::is_same_v<Change, JournalBase>) {
-                to += " B";
+                to += change.stateText ? " F" : " B";
                 appendHex(to, change.file);
                 appendHex(to, change.state);
+                if (change.stateText)
+                    appendText(to, *change.stateText);
             } else if constexpr (std::is_same_v<Change, JournalAdded>) {
                 to += " A ";
                 appendNumber(to, change.index);
@@ -128,7 +138,10 @@ public:
             m_rest.remove_prefix(1);
     }
 
-    std::string text()
+    std::string text() { return std::string(view()); }
+
+    // A text field as a view into the body.
+    std::string_view view()
     {
         blank();
         const std::int64_t size = number();
@@ -137,7 +150,7 @@ public:
             fail();
             return {};
         }
-        std::string text(m_rest.substr(0, static_cast<std::size_t>(size)));
+        const std::string_view text = m_rest.substr(0, static_cast<std::size_t>(size));
         m_rest.remove_prefix(static_cast<std::size_t>(size));
         return text;
     }
@@ -182,11 +195,15 @@ std::optional<JournalRecord> parseBody(std::string_view body)
     JournalRecord record;
     record.written = reader.number();
     reader.blank();
-    switch (reader.kind()) {
-    case 'B': {
+    const char kind = reader.kind();
+    switch (kind) {
+    case 'B':
+    case 'F': {
         JournalBase base;
         base.file = reader.hex();
         base.state = reader.hex();
+        if (kind == 'F')
+            base.stateText = reader.view();
         record.change = std::move(base);
         break;
     }
@@ -248,13 +265,32 @@ std::optional<std::uint32_t> parseCheck(std::string_view text)
 
 } // namespace
 
-std::uint32_t crc32(std::string_view bytes)
+std::uint32_t crc32(std::string_view bytes, std::uint32_t before)
 {
-    std::uint32_t c = 0xffffffffu;
-    for (const char byte : bytes)
-        c = crcTable[(c ^ static_cast<unsigned char>(byte)) & 0xffu] ^ (c >> 8);
+    const auto byteAt
+        = [&bytes](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    std::uint32_t c = before ^ 0xffffffffu;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        const std::uint32_t low = c ^ (byteAt(at) | byteAt(at + 1) << 8 | byteAt(at + 2) << 16 | byteAt(at + 3) << 24);
+        c = crcTables[7][low & 0xffu] ^ crcTables[6][(low >> 8) & 0xffu] ^ crcTables[5][(low >> 16) & 0xffu]
+            ^ crcTables[4][low >> 24] ^ crcTables[3][byteAt(at + 4)] ^ crcTables[2][byteAt(at + 5)]
+            ^ crcTables[1][byteAt(at + 6)] ^ crcTables[0][byteAt(at + 7)];
+    }
+    for (; at < bytes.size(); ++at)
+        c = crcTables[0][(c ^ byteAt(at)) & 0xffu] ^ (c >> 8);
     return c ^ 0xffffffffu;
 }
+
+namespace {
+
+void putCheck(char *to, std::uint32_t check)
+{
+    for (int shift = 28; shift >= 0; shift -= 4)
+        *to++ = hexDigits[(check >> shift) & 0xfu];
+}
+
+} // namespace
 
 void appendJournalRecord(std::string &to, const JournalRecord &record)
 {
@@ -264,12 +300,57 @@ void appendJournalRecord(std::string &to, const JournalRecord &record)
     appendNumber(checked, static_cast<std::int64_t>(body.size()));
     checked += ' ';
     checked += body;
-    const std::uint32_t check = crc32(checked);
-    for (int shift = 28; shift >= 0; shift -= 4)
-        to += hexDigits[(check >> shift) & 0xfu];
+    std::array<char, 8> check {};
+    putCheck(check.data(), crc32(checked));
+    to.append(check.data(), check.size());
     to += ' ';
     to += checked;
     to += '\n';
+}
+
+void appendJournalRecord(std::string &to, const JournalBaseWithState &base)
+{
+    // The first pass takes the text's size and print, the second copies it into the record, checked as it goes.
+    const DiskVersion::FingerprintedText printed(base.state);
+    std::size_t size = 0;
+    printed.writeTo([&size](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    DiskVersion state;
+    state.note(printed);
+
+    std::string head;
+    appendNumber(head, base.written);
+    head += " F";
+    appendHex(head, base.file);
+    appendHex(head, state.print());
+    head += ' ';
+    appendNumber(head, static_cast<std::int64_t>(size));
+    head += ' ';
+    std::string length;
+    appendNumber(length, static_cast<std::int64_t>(head.size() + size));
+    length += ' ';
+
+    constexpr std::string_view unchecked = "00000000 ";
+    const std::size_t start = to.size();
+    to.reserve(start + unchecked.size() + length.size() + head.size() + size + 1);
+    to += unchecked;
+    to += length;
+    to += head;
+    std::uint32_t check = crc32(head, crc32(length));
+    std::size_t copied = 0;
+    base.state.writeTo([&](std::string_view piece) {
+        copied += piece.size();
+        to += piece;
+        check = crc32(piece, check);
+        return true;
+    });
+    to += '\n';
+    putCheck(to.data() + start, check);
+    // A text that changed between the passes would give a record that fails its check: none is left.
+    if (copied != size)
+        to.resize(start);
 }
 
 std::string journalRecordText(const JournalRecord &record)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TextFile.h"
+
 #include "ledger/Clock.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +28,8 @@ namespace ledora::storage {
 //   kind  fields           change
 //   B     file state       the base: the data file version (its print in hexadecimal, "-" for no file)
 //                          and the state its load left (the print of the data file that state would write)
+//   F     file state text  the base of a journal begun after a load that failed, whose state the file alone
+//                          does not give: as B, and the state itself, the data file text that state would write
 //   A     index line       a line added at its sorted place, which is the index
 //   D     index            the line at the index removed
 //   R     index line       the line at the index replaced in place
@@ -40,7 +45,19 @@ struct JournalBase
 {
     std::string file; // DiskVersion::print of the data file the state was loaded from
     std::string state; // the print of the data file text of the state the load left
+    // The state itself, where the base carries it (F): the data file text, a view into the bytes parsed, valid
+    // while they are. A base that carries the state is written from a JournalBaseWithState instead.
+    std::optional<std::string_view> stateText = std::nullopt;
     friend bool operator==(const JournalBase &, const JournalBase &) = default;
+};
+
+// The base that carries the state, as it is written: the state's text is passed piece by piece straight into
+// the record's bytes, so that the record is the only copy of it beside the state. Its print is taken from it.
+struct JournalBaseWithState
+{
+    Moment written = 0;
+    std::string file; // DiskVersion::print of the data file version the failed load found
+    const TextPieces &state; // the data file text of the state
 };
 struct JournalAdded
 {
@@ -97,9 +114,12 @@ struct JournalRecord
 // The record as its line of the journal, appended to `to`.
 void appendJournalRecord(std::string &to, const JournalRecord &record);
 std::string journalRecordText(const JournalRecord &record);
+// The same for the base that carries the state; room for the whole record is taken once.
+void appendJournalRecord(std::string &to, const JournalBaseWithState &base);
 
 // The whole records of a journal's bytes, from the heading up to the first record that is cut short or fails
-// its check; the first is the base where the journal has one.
+// its check; the first is the base where the journal has one. A base that carries the state views it in the
+// bytes.
 struct JournalContent
 {
     std::vector<JournalRecord> records;
@@ -113,7 +133,7 @@ struct JournalContent
 
 JournalContent parseJournal(std::string_view bytes);
 
-// The CRC-32 (the polynomial of zip and PNG) of the bytes.
-std::uint32_t crc32(std::string_view bytes);
+// The CRC-32 (the polynomial of zip and PNG) of the bytes; of bytes that follow those whose CRC is `before`.
+std::uint32_t crc32(std::string_view bytes, std::uint32_t before = 0);
 
 } // namespace ledora::storage

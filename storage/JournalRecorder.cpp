@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalRecorder.h"
 
+#include "DataFile.h"
 #include "JournalReplay.h"
 
 #include <exception>
@@ -30,6 +31,14 @@ void JournalRecorder::startAfresh(const DiskVersion &file)
     m_lost = false;
     takeState();
     m_sink.begin({ m_ledger.clock().now(), journalBase(file, m_ledger) });
+}
+
+void JournalRecorder::startAfreshWithState(const DiskVersion &file)
+{
+    m_lost = false;
+    takeState();
+    const DataFileText state(m_ledger);
+    m_sink.begin(JournalBaseWithState { m_ledger.clock().now(), file.print(), state });
 }
 
 JournalRecorder::Step::Step(JournalRecorder &recorder, Kind kind)

@@ -34,6 +34,9 @@ public:
 
     // The journal begins anew with the state just taken from the data file version `file` (a load, a save).
     void startAfresh(const DiskVersion &file);
+    // The same after a load of that version that failed part way (a Reload): the state it left is not one the
+    // file alone gives, and the base carries it.
+    void startAfreshWithState(const DiskVersion &file);
 
     class [[nodiscard]] Step
     {

@@ -2,8 +2,10 @@
 #include "JournalReplay.h"
 
 #include "DataFile.h"
+#include "TextFile.h"
 
 #include "ledger/Failure.h"
+#include "ledger/Integer.h"
 #include "ledger/TaskCommands.h"
 
 namespace ledora::storage {
@@ -65,6 +67,25 @@ bool apply(const JournalChange &change, TaskClock &clock)
         change);
 }
 
+// Puts the state a base carries in place of the clock's: the data file text as a save wrote it, taken as it
+// stands, the lines in their order (not sorted: a rename may have left one out of place). False when the text is
+// not one a save writes; the clock then stays as it was.
+bool takeState(std::string_view text, TaskClock &clock)
+{
+    TextLines lines = splitLines(text);
+    if (lines.size() < 2)
+        return false;
+    std::string stamp(lines.back());
+    lines.pop_back();
+    const auto selected = parseIndexLine(lines.back());
+    if (!selected || *selected < -1 || *selected >= static_cast<std::int64_t>(lines.size()) - 1)
+        return false;
+    lines.pop_back();
+    clock.list().restore(std::move(lines), *selected);
+    clock.setStamp(std::move(stamp));
+    return true;
+}
+
 } // namespace
 
 std::string statePrint(const TaskClock &clock)
@@ -91,7 +112,8 @@ JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, 
         const auto *saving = std::get_if<JournalSaving>(&content.records.back().change);
         return saving && saving->file == onDisk.print() ? JournalFit::Saved : JournalFit::OtherFile;
     }
-    if (base.state != statePrint(loaded))
+    // A base that carries the state follows the file version alone: its state replaces the one the load left.
+    if (!base.stateText && base.state != statePrint(loaded))
         return JournalFit::OtherState;
     return JournalFit::Follows;
 }
@@ -101,6 +123,12 @@ JournalReplay replayJournal(const JournalContent &content, TaskClock &clock)
     JournalReplay replay;
     if (!content.hasBase())
         return replay;
+    const auto &base = std::get<JournalBase>(content.records.front().change);
+    if (base.stateText && base.state != statePrint(clock)) {
+        if (!takeState(*base.stateText, clock))
+            return replay;
+        replay.tookState = true;
+    }
     replay.wholeBytes = content.ends.front();
     replay.lastWritten = content.records.front().written;
     for (std::size_t i = 1; i < content.records.size(); ++i) {

@@ -21,7 +21,7 @@ std::string statePrint(const TaskClock &clock);
 JournalBase journalBase(const DiskVersion &file, const TaskClock &clock);
 
 enum class JournalFit {
-    Follows, // the base names the data file on disk and the state its load left
+    Follows, // the base names the data file on disk and the state its load left, or carries the state itself
     NoBase, // nothing whole: no journal, a journal cut short in its base, or not a journal
     OtherFile, // the data file was changed or replaced since
     Saved, // the journal ends in the save that put the data file on disk in place: the file holds all of it
@@ -33,15 +33,20 @@ JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, 
 
 struct JournalReplay
 {
+    // The base carried a state other than the one the load left, and the clock took it in its place.
+    bool tookState = false;
     std::size_t applied = 0; // records applied after the base
-    std::size_t wholeBytes = 0; // the journal's bytes up to the last record applied: where it goes on
+    std::size_t wholeBytes = 0; // the journal's bytes up to the last record applied: where it goes on; 0 where
+                                // the base itself did not apply
     Moment lastWritten = 0; // when the last record applied, or the base, was made
     bool complete = false; // every whole record applied; false: one did not apply to the state, and it and
                            // those after it were left out
 };
 
 // Applies the records after the base, in order, through the list's and the clock's own operations, so that the
-// clock holds the state as it was at the last record. Requires a journal that follows the clock's state.
+// clock holds the state as it was at the last record. Requires a journal that follows the clock's state. A base
+// that carries the state puts it in place of the clock's first: its lines in their order, the selection and the
+// stamp (a base whose state does not read applies nothing, and the replay is not complete).
 JournalReplay replayJournal(const JournalContent &content, TaskClock &clock);
 
 } // namespace ledora::storage

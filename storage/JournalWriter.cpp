@@ -79,6 +79,22 @@ bool JournalWriter::startAfresh(const JournalRecord &base)
     return started;
 }
 
+bool JournalWriter::startAfresh(const JournalBaseWithState &base)
+{
+    std::string headingAndBase(journalHeading);
+    appendJournalRecord(headingAndBase, base);
+    {
+        const auto lock = stillWriter();
+        m_taking = m_journal.startAfresh(std::move(headingAndBase));
+        if (!m_taking)
+            return false;
+        ++m_handOvers;
+        m_kicked = true;
+    }
+    m_wake.notify_one();
+    return true;
+}
+
 bool JournalWriter::resume(std::size_t wholeBytes)
 {
     const auto lock = stillWriter();

@@ -35,8 +35,13 @@ public:
     bool isTaking() const;
 
     bool startAfresh(const JournalRecord &base);
+    // Begins anew with a base that carries the state: the base is made on the calling thread, the one copy of the
+    // state beside it, and goes to the disk on the writing thread like the records after it. False when the file
+    // cannot be made.
+    bool startAfresh(const JournalBaseWithState &base);
     bool resume(std::size_t wholeBytes);
     void begin(const JournalRecord &base) override { startAfresh(base); }
+    void begin(const JournalBaseWithState &base) override { startAfresh(base); }
     void append(const JournalRecord &record) override;
 
     // Passes the records taken to the writing thread and returns at once.

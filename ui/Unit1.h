@@ -239,13 +239,18 @@ private:
     void openDocument(const QString &name);
     void writeDataFile();
     std::optional<std::filesystem::path> keepUnloadedDataFile(const storage::DiskVersion &onDisk);
-    // Ends a load that failed: keeps the file that was not loaded whole, then passes the failure on, naming
+    // Ends a load that failed: keeps the file that was not loaded whole; returns the failure to pass on, naming
     // where the file is kept.
-    [[noreturn]] void failedLoad(const Failure &failure, const storage::DiskVersion &onDisk);
+    [[nodiscard]] Failure failedLoad(const Failure &failure, const storage::DiskVersion &onDisk);
     // The journal follows the state a load left: it begins anew, or, at the first load, goes on with the journal
     // of a run that did not end once that is replayed.
-    void followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept;
-    void takeEarlierJournal(const storage::DiskVersion &onDisk);
+    // `loaded`: the load took the whole file; false where it failed part way. True where the journal of a run that
+    // did not end changed the state the load left.
+    bool followLoad(bool firstLoad, const storage::DiskVersion &onDisk, bool loaded) noexcept;
+    bool takeEarlierJournal(const storage::DiskVersion &onDisk, bool loaded);
+    // The state a journal's base carried has taken the place of what the load left: the file on disk is then
+    // not what the window shows, and is kept before a save replaces it.
+    void keepFileNotShown(const storage::DiskVersion &onDisk, bool loaded);
     // At the end of a run whose save failed: the journal goes where a rescue file holds the run, and is kept
     // otherwise.
     void keepJournalUnless(bool rescued) noexcept;

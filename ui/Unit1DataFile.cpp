@@ -115,9 +115,12 @@ void TMainForm::Action10Execute()
     // Whatever way the read or the taking of the lines fails (memory that runs out among them), the load has
     // failed: the file was not loaded whole, and is kept before anything replaces it.
     storage::DiskVersion onDisk;
+    bool loaded = false;
+    bool restored = false;
+    std::optional<Failure> failure;
     {
         // Whatever the load's outcome, the journal then follows the state it left, before the day rule.
-        const auto followed = qScopeGuard([&] { followLoad(firstLoad, onDisk); });
+        const auto followed = qScopeGuard([&] { restored = followLoad(firstLoad, onDisk, loaded); });
         const auto quiet = m_recorder.quiet();
         try {
             storage::DataFileContent content;
@@ -128,40 +131,62 @@ void TMainForm::Action10Execute()
             onDisk = content.onDisk;
             m_diskVersion = onDisk;
             storage::takeDataFile(std::move(content), m_ledger);
+            m_dataFileUnloaded = false;
+            loaded = true;
         } catch (const std::bad_alloc &) {
-            failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
-        } catch (const Failure &failure) {
-            failedLoad(failure, onDisk);
-        } catch (const std::exception &failure) {
-            failedLoad(Failure(failure.what()), onDisk);
+            failure = failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
+        } catch (const Failure &failed) {
+            failure = failedLoad(failed, onDisk);
+        } catch (const std::exception &failed) {
+            failure = failedLoad(Failure(failed.what()), onDisk);
         }
     }
-    m_dataFileUnloaded = false;
-    UpdateStatusbar();
-    m_ledger.applyDayRule();
-    UpdateAll();
+    const auto dayRule = [this] {
+        UpdateStatusbar();
+        m_ledger.applyDayRule();
+        UpdateAll();
+    };
+    if (!failure) {
+        dayRule();
+        return;
+    }
+    // A load that failed ends where it failed, unless the journal of a run that did not end put that run's state
+    // in place: the day rule then applies to it as after a load, and the load's failure is passed on after it.
+    if (restored) {
+        try {
+            dayRule();
+        } catch (const std::exception &) {
+            // The load's failure is the one told; a stamp that does not read fails again at the next minute tick.
+        }
+    }
+    throw *failure;
 }
 
-void TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept
+bool TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk, bool loaded) noexcept
 {
     try {
         if (firstLoad && m_journal)
-            takeEarlierJournal(onDisk);
-        else
+            return takeEarlierJournal(onDisk, loaded);
+        if (loaded || firstLoad)
             m_recorder.startAfresh(onDisk);
+        else
+            // A Reload that failed part way kept lines of the run that no file holds: the journal carries them.
+            m_recorder.startAfreshWithState(onDisk);
     } catch (const std::exception &) {
         // A journal that could not be read or kept aside stays where it is, for the next start; this run goes on
         // without one.
         if (m_journalWriter)
             m_journalWriter->close();
     }
+    return false;
 }
 
-void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
+bool TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk, bool loaded)
 {
     const std::filesystem::path &path = m_journal->path();
-    const auto bytes = storage::readJournal(path, m_services.fileSystem);
-    const storage::JournalContent content = storage::parseJournal(bytes ? *bytes : std::string());
+    const std::string bytes = storage::readJournal(path, m_services.fileSystem).value_or(std::string());
+    // The content views the state a base carries in the bytes.
+    const storage::JournalContent content = storage::parseJournal(bytes);
     switch (storage::journalFit(content, onDisk, m_ledger)) {
     case storage::JournalFit::Follows: {
         storage::JournalReplay replay;
@@ -169,24 +194,33 @@ void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
             const auto quiet = m_recorder.quiet();
             replay = storage::replayJournal(content, m_ledger);
         }
+        // A base whose state does not read is kept aside with the journal, as one of another version is.
+        if (replay.wholeBytes == 0) {
+            m_keptAtStart.push_back({ storage::keepUnmatchedJournal(path, bytes, m_services.fileSystem),
+                storage::KeptKind::UnmatchedJournal });
+            break;
+        }
+        if (replay.tookState)
+            keepFileNotShown(onDisk, loaded);
         // The records after one that did not apply are kept aside; the journal goes on from those that did.
         if (!replay.complete)
             m_keptAtStart.push_back(
-                { storage::keepJournalCopy(path, *bytes, m_services.fileSystem), storage::KeptKind::UnmatchedJournal });
+                { storage::keepJournalCopy(path, bytes, m_services.fileSystem), storage::KeptKind::UnmatchedJournal });
         m_journalWriter->resume(replay.wholeBytes);
-        if (replay.applied > 0) {
+        if (replay.applied > 0 || replay.tookState) {
             const std::string moment = formatStamp(m_services.clock.toLocal(replay.lastWritten), m_services.settings);
             m_journalNotice = fromLocal8Bit("The last run of Quendral Ledora did not end as it should. The changes "
                                             "it made to the tasks until "
                 + moment + " are restored.");
+            return true;
         }
-        return;
+        return false;
     }
     case storage::JournalFit::OtherFile:
     case storage::JournalFit::OtherState:
-        // A journal of another version of the file is kept aside where it holds any change.
-        if (content.records.size() > 1)
-            m_keptAtStart.push_back({ storage::keepUnmatchedJournal(path, *bytes, m_services.fileSystem),
+        // A journal of another version of the file is kept aside where it holds any change, or a state of its own.
+        if (content.records.size() > 1 || std::get<storage::JournalBase>(content.records.front().change).stateText)
+            m_keptAtStart.push_back({ storage::keepUnmatchedJournal(path, bytes, m_services.fileSystem),
                 storage::KeptKind::UnmatchedJournal });
         break;
     case storage::JournalFit::Saved:
@@ -194,6 +228,19 @@ void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
         break;
     }
     m_recorder.startAfresh(onDisk);
+    return false;
+}
+
+void TMainForm::keepFileNotShown(const storage::DiskVersion &onDisk, bool loaded)
+{
+    // A file that failed to load is kept already, or is kept by the next save before it replaces the file. One
+    // that loaded now (memory that ran out in the last run, say) is not what the window shows either: it is kept
+    // before anything replaces it, as one that failed to load, and named with the files kept at the start.
+    if (!loaded)
+        return;
+    m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
+    if (const auto kept = keepUnloadedDataFile(onDisk))
+        m_keptAtStart.push_back({ *kept, storage::KeptKind::Unread });
 }
 
 void TMainForm::keepJournalUnless(bool rescued) noexcept
@@ -215,15 +262,15 @@ bool TMainForm::handOverJournal()
     return m_journalWriter && m_journalWriter->handOverAndWait();
 }
 
-void TMainForm::failedLoad(const Failure &failure, const storage::DiskVersion &onDisk)
+Failure TMainForm::failedLoad(const Failure &failure, const storage::DiskVersion &onDisk)
 {
     // What this run knows of the file on disk is what the load read of it, or nothing where the read itself failed.
     m_diskVersion = onDisk;
     m_dataFileUnloaded = m_services.fileSystem.exists(storage::dataFileName);
     const auto kept = keepUnloadedDataFile(onDisk);
     if (!kept)
-        throw failure;
-    throw Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
+        return failure;
+    return Failure(ErrorBox::withFullStop(failure.what()) + "\n\nWhat lddata.txt held is kept in " + shownPath(*kept)
         + ", since the next save replaces lddata.txt");
 }
 

@@ -105,6 +105,52 @@ class JournalTest(DesktopTestCase):
             self.assertNotIn(b"Design review", saved)
             self.assertIn(b"Design review", scene.read_file(UNMATCHED))
 
+    def next_information(self, before=None):
+        """The information box that follows `before` (a box already answered), once it is shown."""
+        def shown():
+            boxes = [box for box in self.desktop.windows("^%s$" % INFORMATION) if before is None or box.id != before.id]
+            return boxes[0] if len(boxes) == 1 else None
+        return wait_until(shown, "the next information box")
+
+    def test_a_run_killed_after_a_reload_that_failed_is_restored_with_the_tasks_it_kept(self):
+        """A Reload of a file that no longer loads keeps the run's tasks, which no file holds; the run killed after
+        it is restored by the next start, which tells that its own load failed too, and its end saves the tasks."""
+        with self.scene() as scene:
+            scene.write_data(data_file([task_line("100", "Planning", 30, scene.hours(30))], -1, ""))
+            program, window = scene.start_to_main_window()
+            main = MainWindow(scene, window)
+            main.add_task("200", "Design review")
+            damaged = b"not a data file\r\n"
+            scene.write_data(damaged)
+            main.press("ctrl+o")
+            box = self.desktop.wait_for_box()
+            self.box_text_contains(box, "List index out of bounds (-1)", scene.path("lddata.txt.unread"))
+            self.desktop.type_keys(box.id, "Return")
+            wait_until(lambda: not self.desktop.boxes(), "the error box to close")
+            main.add_task("300", "After the reload")
+            wait_until(lambda: self.journal_holds(scene, "300"), "the journal to hold the task added after the reload")
+            self.kill(scene, program)
+            self.assertEqual(scene.read_file(), damaged, "only a save writes lddata.txt")
+
+            program = scene.start()
+            box = self.desktop.wait_for_box()
+            self.box_text_contains(box, "List index out of bounds (-1)")
+            self.desktop.type_keys(box.id, "Return")
+            kept = self.next_information()
+            self.box_text_contains(kept, scene.path("lddata.txt.unread"))
+            self.desktop.type_keys(kept.id, "Return")
+            restored = self.next_information(kept)
+            self.box_text_contains(restored, "did not end as it should", "are restored.")
+            self.desktop.type_keys(restored.id, "Return")
+            self.desktop.wait_for_main_window()
+            program.signal(signal.SIGTERM)
+            self.assert_exit_code(program)
+            saved = scene.read_file()
+            for number in ("100", "200", "300"):
+                self.assertIn((" %-6s " % number).encode(), saved)
+            self.assertEqual(scene.read_file("lddata.txt.unread"), damaged)
+            self.assertNotIn(UNMATCHED, scene.work_files())
+
 
 if __name__ == "__main__":
     unittest.main()

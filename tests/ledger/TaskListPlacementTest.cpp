@@ -192,6 +192,50 @@ TEST(TaskListPlacement, RandomSessionsGiveTheOrderOfAStableSortOfTheWholeList)
     }
 }
 
+// A list restored from the lines of another in their order, lines out of place among them (a journal's base that
+// carries the state), goes on as the other does: the same commands leave the same lines and selection.
+TEST(TaskListPlacement, AListRestoredFromTheLinesOfAnotherInTheirOrderGoesOnAsThatOne)
+{
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick
+            = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        AccentCollation collation;
+        TaskList run { collation };
+        TaskList restored { collation };
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t choice = pick(12);
+            const std::string line = randomLine(random, static_cast<int>(pick(30)));
+            const auto at = static_cast<std::int64_t>(run.count() == 0 ? 0 : pick(run.count()));
+            if (choice == 0) {
+                restored.restore(run.lines(), run.selection());
+                ASSERT_EQ(restored.lines(), run.lines());
+                ASSERT_EQ(restored.selection(), run.selection());
+                continue;
+            }
+            if (run.count() == 0 || choice <= 3) {
+                run.add(line);
+                restored.add(line);
+            } else if (choice <= 7) {
+                run.replace(at, line);
+                restored.replace(at, line);
+            } else if (choice == 8) {
+                run.select(at);
+                restored.select(at);
+            } else if (choice == 9) {
+                run.remove(at);
+                restored.remove(at);
+            } else {
+                run.sortAnew();
+                restored.sortAnew();
+            }
+            ASSERT_EQ(restored.lines().toStrings(), run.lines().toStrings()) << "after step " << step;
+            ASSERT_EQ(restored.selection(), run.selection()) << "after step " << step;
+        }
+    }
+}
+
 // A save after a rename moves that line alone: it leaves the list and comes back at its place.
 TEST(TaskListPlacement, ALineOutOfPlaceIsMovedAloneByTheSave)
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The journal's records against the running state: random sessions of commands, ticks, loads and saves are
-// recorded as the window records them, and every journal they leave is cut at each record and at torn bytes and
-// replayed onto a clock that took the data file its base names. The replay must give the state the run had at
-// the last whole record.
+// The journal's records against the running state: random sessions of commands, ticks, loads (some of which fail
+// part way) and saves are recorded as the window records them, and every journal they leave is cut at each record
+// and at torn bytes and replayed onto a clock that took the data file its base names. The replay must give the
+// state the run had at the last whole record.
 #include "storage/JournalReplay.h"
 
 #include "storage/DataFile.h"
@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 namespace ledora::storage {
@@ -47,20 +49,35 @@ std::string describe(const State &state)
     return text + "selection " + std::to_string(state.selection) + ", stamp [" + state.stamp + "]";
 }
 
-// Takes a data file's text as the load does, keeping the failure as the window's error box would.
-void load(std::string_view fileText, TaskClock &clock)
+// The data file on disk: its text, or none (no file, or one that cannot be read).
+using FileText = std::optional<std::string>;
+
+DiskVersion versionOf(const FileText &fileText)
 {
+    DiskVersion version;
+    version.note(fileText ? std::optional<std::string_view>(*fileText) : std::nullopt);
+    return version;
+}
+
+// Takes a data file's text as the load does, keeping the failure as the window's error box would; true when
+// the whole file was taken. Without a file nothing changes.
+bool load(const FileText &fileText, TaskClock &clock)
+{
+    if (!fileText)
+        return false;
     try {
-        takeDataFileLines(splitLines(fileText), clock);
+        takeDataFileLines(splitLines(*fileText), clock);
+        return true;
     } catch (const Failure &) {
         // The load ends here; what it took stays.
+        return false;
     }
 }
 
 // One journal as a run left it: the data file its base names, its bytes, and the state after each record.
 struct RecordedJournal
 {
-    std::string fileText;
+    FileText fileText;
     std::string bytes;
     std::vector<State> states;
 };
@@ -73,11 +90,12 @@ public:
         : m_ledger(ledger)
     { }
 
-    void begin(const JournalRecord &base) override
+    void begin(const JournalRecord &base) override { beginWith(journalRecordText(base)); }
+    void begin(const JournalBaseWithState &base) override
     {
-        if (!current.bytes.empty())
-            finished.push_back(std::move(current));
-        current = { fileText, std::string(journalHeading) + journalRecordText(base), { stateOf(m_ledger) } };
+        std::string text;
+        appendJournalRecord(text, base);
+        beginWith(text);
     }
     void append(const JournalRecord &record) override
     {
@@ -85,11 +103,18 @@ public:
         current.states.push_back(stateOf(m_ledger));
     }
 
-    std::string fileText; // the data file on disk
+    FileText fileText; // the data file on disk
     RecordedJournal current;
     std::vector<RecordedJournal> finished;
 
 private:
+    void beginWith(const std::string &baseText)
+    {
+        if (!current.bytes.empty())
+            finished.push_back(std::move(current));
+        current = { fileText, std::string(journalHeading) + baseText, { stateOf(m_ledger) } };
+    }
+
     const TaskClock &m_ledger;
 };
 
@@ -98,9 +123,14 @@ class RandomSession : public test::RandomChoices
 public:
     using RandomChoices::RandomChoices;
 
-    // A data file as a save writes it, as a hand may have edited it, or one that fails to load.
-    std::string fileText()
+    // A data file as a save writes it, as a hand may have edited it, or one that fails to load: none, empty, a
+    // single line, an index line that is not a number.
+    FileText fileText()
     {
+        if (chance(5))
+            return std::nullopt;
+        if (chance(4))
+            return chance(50) ? std::string() : joinLines({ "12/20/26 13:00:00" });
         std::vector<std::string> lines;
         const std::size_t count = pick(10);
         for (std::size_t i = 0; i < count; ++i) {
@@ -123,18 +153,22 @@ public:
         ledger.list().setObserver(&recorder);
         ledger.setStampObserver(&recorder);
         sink.fileText = random.fileText();
-        reload();
+        reload(true);
     }
 
-    void reload()
+    // The first load, or "&Reload": a Reload that fails part way leaves lines the file does not give, and the
+    // journal's base carries them.
+    void reload(bool first = false)
     {
+        bool loaded = false;
         {
             const auto quiet = recorder.quiet();
-            load(sink.fileText, ledger);
+            loaded = load(sink.fileText, ledger);
         }
-        DiskVersion onDisk;
-        onDisk.note(sink.fileText);
-        recorder.startAfresh(onDisk);
+        if (loaded || first)
+            recorder.startAfresh(versionOf(sink.fileText));
+        else
+            recorder.startAfreshWithState(versionOf(sink.fileText));
         try {
             ledger.applyDayRule();
             if (ledger.list().hasSelection())
@@ -204,11 +238,8 @@ public:
                     const auto step = recorder.sorting();
                     list.sortAnew();
                 }
-                if (saved) {
-                    DiskVersion written;
-                    written.note(sink.fileText);
-                    recorder.startAfresh(written);
-                }
+                if (saved)
+                    recorder.startAfresh(versionOf(sink.fileText));
                 break;
             }
             case 11:
@@ -256,10 +287,8 @@ Replayed replayed(const RecordedJournal &journal, std::string_view bytes, Record
 {
     TaskClock fresh { run.clock, run.settings, run.collation };
     load(journal.fileText, fresh);
-    DiskVersion onDisk;
-    onDisk.note(journal.fileText);
     const JournalContent content = parseJournal(bytes);
-    const JournalFit fit = journalFit(content, onDisk, fresh);
+    const JournalFit fit = journalFit(content, versionOf(journal.fileText), fresh);
     JournalReplay replay;
     if (fit == JournalFit::Follows)
         replay = replayJournal(content, fresh);
@@ -269,7 +298,7 @@ Replayed replayed(const RecordedJournal &journal, std::string_view bytes, Record
 TEST(JournalReplayTest, RandomSessionsCutAtEveryRecordAndAtTornBytesReplayToTheStateAtTheLastWholeRecord)
 {
     std::size_t journalsChecked = 0;
-    std::size_t journalsNotFollowing = 0;
+    std::size_t statesTaken = 0; // journals whose base carried a state other than the one the file gives
     for (unsigned seed = 1; seed <= 120; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         RecordedRun run(seed);
@@ -282,18 +311,25 @@ TEST(JournalReplayTest, RandomSessionsCutAtEveryRecordAndAtTornBytesReplayToTheS
             const JournalContent whole = parseJournal(journal.bytes);
             ASSERT_EQ(whole.records.size(), journal.states.size());
             ASSERT_EQ(whole.wholeBytes(), journal.bytes.size());
-            // A Reload that fails keeps the lines the run had: the file alone does not give that state, and the
-            // journal that follows it is not replayed.
-            const Replayed base = replayed(journal, journal.bytes, run);
-            if (base.fit != JournalFit::Follows) {
-                TaskClock fresh { run.clock, run.settings, run.collation };
-                load(journal.fileText, fresh);
-                EXPECT_EQ(base.fit, JournalFit::OtherState);
-                EXPECT_NE(stateOf(fresh), journal.states.front());
-                ++journalsNotFollowing;
-                continue;
-            }
+            // A Reload that fails keeps the lines the run had, which the file alone does not give: the base carries
+            // them, and the journal follows the file all the same.
+            TaskClock loaded { run.clock, run.settings, run.collation };
+            load(journal.fileText, loaded);
+            const Replayed replayedWhole = replayed(journal, journal.bytes, run);
+            ASSERT_EQ(replayedWhole.fit, JournalFit::Follows);
+            EXPECT_EQ(replayedWhole.replay.tookState, stateOf(loaded) != journal.states.front());
+            statesTaken += replayedWhole.replay.tookState ? 1 : 0;
             ++journalsChecked;
+            // Cut inside the base (in the state it carries, where it carries one): nothing whole, and the state
+            // stays as the load left it.
+            const std::size_t heading = journalHeading.size();
+            for (const std::size_t cut :
+                { heading, heading + 1, whole.ends[0] - 1, heading + 1 + tears() % (whole.ends[0] - heading - 1) }) {
+                SCOPED_TRACE("cut in the base at byte " + std::to_string(cut));
+                const Replayed result = replayed(journal, std::string_view(journal.bytes).substr(0, cut), run);
+                EXPECT_EQ(result.fit, JournalFit::NoBase);
+                EXPECT_EQ(result.state, stateOf(loaded));
+            }
             for (std::size_t k = 0; k < whole.records.size(); ++k) {
                 SCOPED_TRACE("cut after record " + std::to_string(k));
                 const std::size_t end = whole.ends[k];
@@ -320,7 +356,7 @@ TEST(JournalReplayTest, RandomSessionsCutAtEveryRecordAndAtTornBytesReplayToTheS
         }
     }
     EXPECT_GT(journalsChecked, 120u);
-    EXPECT_LT(journalsNotFollowing, journalsChecked / 10);
+    EXPECT_GT(statesTaken, journalsChecked / 20);
 }
 
 TEST(JournalReplayTest, LinesASaveThatFailedMovedIntoPlaceAreMovedThereByTheReplayToo)
@@ -346,12 +382,70 @@ TEST(JournalReplayTest, LinesASaveThatFailedMovedIntoPlaceAreMovedThereByTheRepl
     EXPECT_EQ(result.state.selection, 3);
 }
 
+TEST(JournalReplayTest, AReloadThatFailedPartWayLeavesAJournalThatCarriesTheLinesTheRunKept)
+{
+    struct Row
+    {
+        const char *name;
+        FileText failing;
+    };
+    const std::vector<Row> rows {
+        { "no file", std::nullopt },
+        { "an empty file", std::string() },
+        { "a single line", joinLines({ "12/20/26 13:00:00" }) },
+        { "an index line that is not a number", joinLines({ MakeListItem("5", "five", "0", "0.00"), "x", "" }) },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordedRun run(5);
+        run.sink.fileText = joinLines(
+            { MakeListItem("1", "one", "5", "0.08"), MakeListItem("2", "two", "7", "0.12"), "1", "12/20/26 13:00:00" });
+        run.reload();
+        // A rename leaves a line out of place, and the clock is stopped, when the Reload fails; after it a line is
+        // added, the line out of place sorted into place (a save that failed) and another line selected.
+        run.ledger.list().select(0);
+        ASSERT_EQ(renameTask(run.ledger, "3", "three"), CommandOutcome::Done);
+        ASSERT_FALSE(run.ledger.list().isInOrder());
+        run.ledger.stop();
+        run.sink.fileText = row.failing;
+        run.reload();
+        const std::vector<std::string> kept = run.ledger.list().lines().toStrings();
+        ASSERT_EQ(kept.size(), 2u);
+        addTask(run.ledger, "25", "added");
+        {
+            const auto step = run.recorder.sorting();
+            run.ledger.list().sortAnew();
+        }
+        run.ledger.list().select(1);
+        run.ledger.startSelectedTask();
+        const RecordedJournal journal = run.journals().back();
+        const JournalContent content = parseJournal(journal.bytes);
+        const auto &base = std::get<JournalBase>(content.records.front().change);
+        ASSERT_TRUE(base.stateText);
+        EXPECT_NE(base.stateText->find(kept[0]), std::string_view::npos);
+
+        const Replayed result = replayed(journal, journal.bytes, run);
+        ASSERT_EQ(result.fit, JournalFit::Follows);
+        EXPECT_TRUE(result.replay.tookState);
+        EXPECT_TRUE(result.replay.complete);
+        EXPECT_EQ(result.state, stateOf(run.ledger)) << describe(result.state);
+
+        // The file changed since: the journal is not replayed.
+        RecordedJournal changed = journal;
+        changed.fileText = joinLines({ "-1", "" });
+        EXPECT_EQ(replayed(changed, journal.bytes, run).fit, JournalFit::OtherFile);
+    }
+}
+
 TEST(JournalReplayTest, AByteChangedInARecordEndsTheJournalBeforeThatRecord)
 {
     RecordedRun run(7);
     for (int i = 0; i < 60; ++i)
         run.step();
-    const RecordedJournal journal = run.journals().back();
+    // The journal of the session with the most records.
+    const auto journals = run.journals();
+    const RecordedJournal journal = *std::max_element(journals.begin(), journals.end(),
+        [](const RecordedJournal &a, const RecordedJournal &b) { return a.states.size() < b.states.size(); });
     const JournalContent whole = parseJournal(journal.bytes);
     ASSERT_GE(whole.records.size(), 3u);
     std::mt19937 random(7);
@@ -382,16 +476,14 @@ TEST(JournalReplayTest, AJournalIsReplayedOnlyOntoTheFileAndTheOrderItFollows)
 
     // The file changed since: not replayed.
     RecordedJournal changed = journal;
-    changed.fileText += "\r\n";
+    *changed.fileText += "\r\n";
     EXPECT_EQ(replayed(changed, journal.bytes, run).fit, JournalFit::OtherFile);
 
     // The same file under another order (a collation changed since): the indices would name other lines.
     test::ByteCollation bytes;
     TaskClock otherOrder { run.clock, run.settings, bytes };
     load(journal.fileText, otherOrder);
-    DiskVersion onDisk;
-    onDisk.note(journal.fileText);
-    EXPECT_EQ(journalFit(parseJournal(journal.bytes), onDisk, otherOrder), JournalFit::OtherState);
+    EXPECT_EQ(journalFit(parseJournal(journal.bytes), versionOf(journal.fileText), otherOrder), JournalFit::OtherState);
 
     // Nothing whole: no heading, or a base cut short.
     EXPECT_EQ(replayed(journal, "", run).fit, JournalFit::NoBase);

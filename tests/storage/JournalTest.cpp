@@ -3,6 +3,7 @@
 // write leaves, and the file itself on a real disk (never through a link, never a special file).
 #include "storage/Journal.h"
 
+#include "storage/DiskVersion.h"
 #include "storage/JournalWriter.h"
 #include "storage/KeptFiles.h"
 
@@ -10,6 +11,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -78,6 +82,79 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, JournalRecordTest,
         RecordRow { "BaseWithoutAFile", { 11, JournalBase { "", std::string(16, '\xff') } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A text given in pieces of a few bytes, as a long data file text is given in pieces of a mebibyte.
+class TextInPieces final : public TextPieces
+{
+public:
+    explicit TextInPieces(std::string text)
+        : m_text(std::move(text))
+    { }
+    bool writeTo(const std::function<bool(std::string_view)> &put) const override
+    {
+        for (std::size_t at = 0; at < m_text.size(); at += 5) {
+            if (!put(std::string_view(m_text).substr(at, 5)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::string m_text;
+};
+
+TEST(JournalBaseWithStateTest, CarriesTheStateAsItsTextWithItsPrintAndEndsWhereAnyByteIsCutOrChanged)
+{
+    // The text field takes any bytes, line ends among them.
+    const std::string state = taskLine + "\r\n" + allBytes() + "\r\n0\r\n12/20/26 14:05:09\r\n";
+    const TextInPieces pieces(state);
+    std::string bytes(journalHeading);
+    appendJournalRecord(bytes, JournalBaseWithState { 1766239509000, std::string(16, 'f'), pieces });
+    const std::size_t baseEnd = bytes.size();
+    bytes += journalRecordText({ 2, JournalSelected { 0 } });
+
+    const JournalContent content = parseJournal(bytes);
+    ASSERT_EQ(content.records.size(), 2u);
+    ASSERT_TRUE(content.hasBase());
+    EXPECT_EQ(content.ends[0], baseEnd);
+    EXPECT_EQ(content.records[0].written, 1766239509000);
+    const auto &base = std::get<JournalBase>(content.records[0].change);
+    EXPECT_EQ(base.file, std::string(16, 'f'));
+    DiskVersion printed;
+    printed.note(state);
+    EXPECT_EQ(base.state, printed.print());
+    ASSERT_TRUE(base.stateText);
+    EXPECT_EQ(*base.stateText, state);
+    // The base as read writes the same record.
+    EXPECT_EQ(
+        journalRecordText(content.records[0]), bytes.substr(journalHeading.size(), baseEnd - journalHeading.size()));
+
+    std::mt19937 random(5);
+    for (std::size_t cut = journalHeading.size(); cut < baseEnd; ++cut)
+        ASSERT_FALSE(parseJournal(std::string_view(bytes).substr(0, cut)).hasBase()) << "cut at " << cut;
+    for (int i = 0; i < 200; ++i) {
+        std::string damaged = bytes;
+        const std::size_t at = journalHeading.size() + random() % (baseEnd - journalHeading.size());
+        damaged[at] = static_cast<char>(damaged[at] ^ static_cast<char>(1 + random() % 255));
+        ASSERT_FALSE(parseJournal(damaged).hasBase()) << "changed at " << at;
+    }
+}
+
+TEST(JournalCheckTest, IsTheCrc32OfZipAlsoInPiecesOfAnyLength)
+{
+    EXPECT_EQ(crc32(""), 0u);
+    EXPECT_EQ(crc32("123456789"), 0xcbf43926u);
+    EXPECT_EQ(crc32("The quick brown fox jumps over the lazy dog"), 0x414fa339u);
+    const std::string bytes = allBytes() + allBytes() + "a tail of odd length";
+    std::uint32_t byteByByte = 0;
+    for (const char byte : bytes)
+        byteByByte = crc32(std::string_view(&byte, 1), byteByByte);
+    EXPECT_EQ(crc32(bytes), byteByByte);
+    for (std::size_t split = 0; split <= 17; ++split)
+        EXPECT_EQ(
+            crc32(std::string_view(bytes).substr(split), crc32(std::string_view(bytes).substr(0, split))), byteByByte)
+            << "split at " << split;
+}
+
 TEST(JournalRecordSizeTest, ARecordIsAFewDozenBytes)
 {
     const Moment now = 1766239509000;
@@ -141,6 +218,7 @@ public:
     bool refuseOpen = false;
     int writesToFail = 0; // each failing write still puts half its bytes in the file
     bool failSync = false;
+    std::thread::id writtenBy; // the thread of the last write
 
 private:
     class FakeFile final : public File
@@ -156,6 +234,7 @@ private:
         FakeFile &operator=(const FakeFile &) = delete;
         bool write(std::string_view bytes) override
         {
+            m_disk.writtenBy = std::this_thread::get_id();
             if (m_disk.writesToFail > 0) {
                 --m_disk.writesToFail;
                 m_disk.written += bytes.substr(0, bytes.size() / 2);
@@ -228,6 +307,25 @@ TEST_F(JournalFileTest, AFailedHandOverIsDoneAgainWithoutTheBytesItLeftBehind)
     EXPECT_EQ(content.records[1].change, JournalChange(JournalSelected { 0 }));
     EXPECT_EQ(content.records[2].change, JournalChange(JournalSelected { 1 }));
     EXPECT_EQ(content.wholeBytes(), disk.synced.size());
+}
+
+// A base far larger than the records the journal keeps while the disk refuses them: a write that fails keeps it
+// for the next hand-over, however large it is.
+TEST_F(JournalFileTest, ALargeBaseIsKeptUntilTheDiskTakesIt)
+{
+    const TextInPieces state(std::string(std::size_t { 6 } << 20, 'x'));
+    std::string headingAndBase(journalHeading);
+    appendJournalRecord(headingAndBase, JournalBaseWithState { 1, "", state });
+    const std::string expected = headingAndBase;
+    ASSERT_TRUE(journal.startAfresh(std::move(headingAndBase)));
+    EXPECT_EQ(disk.syncs, 0) << "handed to the disk at the next hand-over";
+    disk.writesToFail = 1;
+    EXPECT_FALSE(journal.handOver());
+    EXPECT_TRUE(journal.isTaking());
+    journal.append({ 2, JournalSelected { -1 } });
+    ASSERT_TRUE(journal.handOver());
+    EXPECT_EQ(disk.synced, expected + journalRecordText({ 2, JournalSelected { -1 } }));
+    EXPECT_EQ(journal.pendingBytes(), 0u);
 }
 
 TEST_F(JournalFileTest, AFileThatCannotBeOpenedTakesNothingAndSaysNothing)
@@ -330,6 +428,28 @@ TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainAndBeginningAnewDropsWhatWasNo
     ASSERT_TRUE(writer.startAfresh(base));
     EXPECT_TRUE(writer.handOverAndWait());
     EXPECT_EQ(recordsOnDisk(), 1u);
+}
+
+TEST_F(JournalWriterTest, ABaseThatCarriesTheStateGoesToTheDiskOnTheWritingThreadBeforeTheRecordsAfterIt)
+{
+    const std::string state = taskLine + "\r\n0\r\n\r\n";
+    const TextInPieces pieces(state);
+    ASSERT_TRUE(writer.startAfresh(JournalBaseWithState { 1, std::string(16, 'f'), pieces }));
+    writer.append({ 2, JournalSelected { -1 } });
+    ASSERT_TRUE(writer.handOverAndWait());
+    EXPECT_NE(disk.writtenBy, std::this_thread::get_id());
+    const JournalContent content = parseJournal(disk.synced);
+    ASSERT_EQ(content.records.size(), 2u);
+    EXPECT_EQ(std::get<JournalBase>(content.records[0].change).stateText, state);
+    EXPECT_EQ(content.wholeBytes(), disk.synced.size());
+
+    // A file that cannot be made takes neither the base nor what follows.
+    writer.close();
+    disk.refuseOpen = true;
+    EXPECT_FALSE(writer.startAfresh(JournalBaseWithState { 3, "", pieces }));
+    EXPECT_FALSE(writer.isTaking());
+    writer.append({ 4, JournalSelected { -1 } });
+    EXPECT_FALSE(writer.handOverAndWait());
 }
 
 // On a real disk, by the back end of the system: a journal begins anew and goes on in the file it holds open.

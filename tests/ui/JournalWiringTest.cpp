@@ -3,15 +3,18 @@
 // journal of a run that did not end, and that the data file itself is written exactly when it was before.
 #include "MainFormFixture.h"
 
+#include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
 #include "storage/Journal.h"
 #include "storage/JournalRecord.h"
+#include "support/NamedRow.h"
 
 #include <QLineEdit>
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace ledora::test {
 namespace {
@@ -116,22 +119,36 @@ protected:
 
     struct Files
     {
-        std::string data;
+        std::optional<std::string> data; // none: no data file
         std::string journal;
     };
     // The files as a run that is killed now leaves them, once its records are on the disk.
     Files killedNow(ui::TMainForm &window)
     {
         EXPECT_TRUE(window.handOverJournal());
-        return { dataFile(), journal() };
+        return { fs::exists(dir / "lddata.txt") ? std::optional(dataFile()) : std::nullopt, journal() };
     }
     // The window ends (its end saves and removes the journal); the files are then put back as the killed run
     // left them.
     void restore(const Files &files)
     {
         destroy();
-        writeDataFile(files.data);
+        if (files.data)
+            writeDataFile(*files.data);
+        else
+            fs::remove(dir / "lddata.txt");
         TempDir::write(journalPath(), files.journal);
+    }
+
+    // The files beside the data file whose names begin with `name`, and their bytes.
+    std::vector<std::string> keptAs(const std::string &name) const
+    {
+        std::vector<std::string> kept;
+        for (const auto &entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with(name))
+                kept.push_back(TempDir::read(entry.path()));
+        }
+        return kept;
     }
 };
 
@@ -267,6 +284,158 @@ TEST_F(JournalWiringTest, ReloadDropsTheChangesSinceTheSaveAndBeginsTheJournalAn
     restore(killed);
     auto &next = create();
     EXPECT_EQ(next.ledger().list().count(), 2u);
+}
+
+// A Reload of a file that fails part way keeps the run's lines, which no file holds.
+struct FailedReloadCase : NamedRow
+{
+    std::optional<std::string> file; // none: no file
+};
+
+class FailedReloadTest : public JournalWiringTest, public testing::WithParamInterface<FailedReloadCase>
+{
+};
+
+TEST_P(FailedReloadTest, TheNextStartRestoresTheLinesTheRunKeptWithTheChangesAfterTheReload)
+{
+    const std::optional<std::string> &failing = GetParam().file;
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    if (failing)
+        writeDataFile(*failing);
+    else
+        fs::remove(dir / "lddata.txt");
+    EXPECT_THROW(window.Action10Execute(), Failure);
+    ASSERT_EQ(window.ledger().list().count(), 3u);
+    add(window, "4", "fourth");
+    window.ledger().list().select(0);
+    window.ListBox1Click();
+    clock.advanceSeconds(120);
+    window.Timer2Timer();
+    const auto lines = window.ledger().list().lines().toStrings();
+    const int selection = window.ledger().list().selection();
+    const std::int64_t accrued = window.ledger().list().GetAccrued(selection);
+    const Files killed = killedNow(window);
+    EXPECT_EQ(killed.data, failing);
+    restore(killed);
+
+    clock.advanceSeconds(600);
+    dialogs.errors.clear();
+    auto &next = create();
+    // The start's load fails as the Reload did, and says so; the run's state takes the place of what it left.
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(next.ledger().list().lines().toStrings().size(), lines.size());
+    EXPECT_EQ(next.ledger().list().item(1), lines[1]);
+    EXPECT_EQ(next.ledger().list().item(3), lines[3]);
+    EXPECT_EQ(next.ledger().list().selection(), selection);
+    // The day rule credits the ten minutes since, as after a load.
+    EXPECT_EQ(next.ledger().list().GetAccrued(selection), accrued + 10);
+    EXPECT_EQ(next.journalNotice(),
+        "The last run of Quendral Ledora did not end as it should. The changes it made to the tasks until 12/20/26 "
+        "14:09:09 are restored.");
+    EXPECT_TRUE(next.keptAtStart().empty());
+    EXPECT_EQ(killedNow(next).data, failing);
+
+    // The end saves the run; the file that failed to load is kept beside it first.
+    const auto restored = next.ledger().list().lines().toStrings();
+    destroy();
+    for (const std::string &restoredLine : restored)
+        EXPECT_NE(dataFile().find(restoredLine), std::string::npos) << restoredLine;
+    if (failing && !failing->empty()) {
+        const auto kept = keptAs("lddata.txt.unread");
+        EXPECT_NE(std::find(kept.begin(), kept.end(), *failing), kept.end());
+    }
+    EXPECT_FALSE(fs::exists(journalPath()));
+    EXPECT_TRUE(keptAs("lddata.txt.journal.unmatched").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingFiles, FailedReloadTest,
+    testing::Values(FailedReloadCase { { "NoFile" }, std::nullopt }, FailedReloadCase { { "Empty" }, "" },
+        FailedReloadCase { { "OneLine" }, "12/20/26 14:06:00\r\n" },
+        FailedReloadCase { { "IndexNotANumber" }, line("7", "seven", "1", "0.02") + "\r\nx\r\n\r\n" }),
+    rowName);
+
+TEST_F(JournalWiringTest, AJournalOfAFailedReloadIsKeptAsideWhereTheFileWasChangedSince)
+{
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    writeDataFile("12/20/26 14:06:00\r\n");
+    EXPECT_THROW(window.Action10Execute(), Failure);
+    const Files killed = killedNow(window);
+    restore(killed);
+    // A hand put the file right while no copy ran.
+    const std::string edited = line("9", "by hand", "5", "0.08") + "\r\n-1\r\n\r\n";
+    writeDataFile(edited);
+
+    auto &next = create();
+    EXPECT_EQ(next.ledger().list().lines().toStrings(), std::vector<std::string> { line("9", "by hand", "5", "0.08") });
+    EXPECT_TRUE(next.journalNotice().isEmpty());
+    ASSERT_EQ(next.keptAtStart().size(), 1u);
+    EXPECT_EQ(next.keptAtStart()[0].kind, storage::KeptKind::UnmatchedJournal);
+    EXPECT_EQ(TempDir::read(next.keptAtStart()[0].path), killed.journal);
+    // The kept journal holds the run's lines, though nothing was recorded after the Reload.
+    EXPECT_NE(killed.journal.find(line("3", "third", "0", "0.00")), std::string::npos);
+    EXPECT_EQ(journalRecords(), 1u);
+    EXPECT_EQ(dataFile(), edited);
+}
+
+TEST_F(JournalWiringTest, AFileThatLoadsAtTheStartWhereTheReloadFailedOnItIsKeptBeforeTheRestoredRunReplacesIt)
+{
+    writeDataFile(savedFile);
+    auto &window = create();
+    work(window);
+    const std::string failing = line("7", "seven", "1", "0.02") + "\r\nx\r\n\r\n";
+    writeDataFile(failing);
+    EXPECT_THROW(window.Action10Execute(), Failure);
+    const auto lines = window.ledger().list().lines().toStrings();
+    restore(killedNow(window));
+    fs::remove(dir / "lddata.txt.unread");
+
+    // The start takes the same bytes whole (memory ran out at the Reload, say).
+    auto &next = create([this, failing] {
+        storage::DataFileContent content;
+        content.onDisk.note(failing);
+        content.stamp = "";
+        content.lines = TaskList::inOrder({ line("7", "seven", "1", "0.02") }, -1, collation);
+        return content;
+    });
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(next.ledger().list().lines().toStrings(), lines);
+    EXPECT_FALSE(next.journalNotice().isEmpty());
+    ASSERT_EQ(next.keptAtStart().size(), 1u);
+    EXPECT_EQ(next.keptAtStart()[0].kind, storage::KeptKind::Unread);
+    EXPECT_EQ(TempDir::read(next.keptAtStart()[0].path), failing);
+    destroy();
+    EXPECT_EQ(keptAs("lddata.txt.unread"), std::vector<std::string> { failing }) << "kept once";
+    EXPECT_NE(dataFile().find(line("3", "third", "0", "0.00")), std::string::npos);
+}
+
+// A first run, with no data file yet: the next start, without one either, restores it, and the day rule applies
+// to what it restored although the load failed.
+TEST_F(JournalWiringTest, ARunThatStartedWithoutAFileIsRestoredByAStartWithoutOneWithTheTimeSince)
+{
+    auto &window = create();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    add(window, "1", "first");
+    window.ledger().list().select(0);
+    window.ListBox1Click();
+    clock.advanceSeconds(120);
+    window.Timer2Timer();
+    const std::int64_t accrued = window.ledger().list().GetAccrued(0);
+    const Files killed = killedNow(window);
+    ASSERT_FALSE(killed.data);
+    restore(killed);
+
+    clock.advanceSeconds(600);
+    auto &next = create();
+    EXPECT_EQ(dialogs.errors.size(), 2) << "the load's failure is told";
+    ASSERT_EQ(next.ledger().list().count(), 1u);
+    EXPECT_EQ(next.ledger().list().selection(), 0);
+    EXPECT_EQ(next.ledger().list().GetAccrued(0), accrued + 10);
+    EXPECT_EQ(panel(3).trimmed(), QString::fromStdString(line("1", "first", "0", "0.00").substr(0, 38)).trimmed());
+    EXPECT_FALSE(next.journalNotice().isEmpty());
 }
 
 TEST_F(JournalWiringTest, AFolderThatTakesNoJournalRunsWithoutOneAndSaysNothing)
