@@ -6,8 +6,8 @@
 // pixels once it has painted: the band container is everything above the teal column header, the list everything
 // between the header and the status bar.
 //
-// Once the window is there, the probe prints one line of JSON with its size and its parts, then takes commands on
-// standard input, one a line, and answers each with one line of JSON:
+// Once the window is there, the probe prints one line of JSON with the program's process, its window's size and
+// parts, then takes commands on standard input, one a line, and answers each with one line of JSON:
 //
 //   key PART KEY          presses and releases KEY, an X key name after any of ctrl+, alt+, shift+ ("Down",
 //                         "ctrl+a", "alt+d", "plus": the shift a character needs is pressed with it)
@@ -22,8 +22,8 @@
 //
 // PART is "list", "band" or "-" (no repaint awaited). The answer is {"ms": M, "drawn": [X, Y, WIDTH, HEIGHT]}, the
 // milliseconds from the key's press (the click, the clock's move) to the first repaint of PART and the rectangle
-// it drew ("ms": null when none came within the timeout); the probe then waits until neither part has been drawn for a
-// while, so that the next command starts from a window at rest.
+// it drew ("ms": null when none came within the timeout); the probe then waits until neither part has been drawn
+// for a while, so that the next command starts from a window at rest.
 //
 //     ledora_repaint_probe [--timeout MS] [--quiet MS] [--status-bar PX] -- PROGRAM [ARGUMENT...]
 
@@ -447,7 +447,8 @@ int main(int argc, char **argv)
         end(pid);
         return 1;
     }
-    std::fprintf(answers, "{\"window_ms\": %.3f, %s}\n", windowMs, probe.partsJson().c_str());
+    std::fprintf(answers, "{\"pid\": %ld, \"window_ms\": %.3f, %s}\n", static_cast<long>(pid), windowMs,
+        probe.partsJson().c_str());
     std::fflush(answers);
 
     std::string line;

@@ -19,7 +19,7 @@ medians over every repaint of every round.
 
 It is a measurement, not a test: nothing fails on a slow machine.
 
-    python3 bench/repaint.py --build build [--rounds 5] [--repeats 12]
+    python3 bench/repaint.py --build build [--rounds 5] [--repeats 12] [--only delete,add]
 """
 
 import argparse
@@ -48,6 +48,7 @@ PANELS = [("add", "ctrl+a"), ("rename", "ctrl+n"), ("adjust", "ctrl+t"), ("delet
 # Panels that put the focus into one of their fields.
 FOCUSING = {"add", "rename", "adjust"}
 
+GROUPS = ["arrows", "panels", "adjust", "rename", "add", "delete", "tick"]
 COMMANDS = ["Down", "Up"] + ["open the %s panel" % name for name, _ in PANELS] + \
     ["adjust (Enter)", "rename (Enter)", "add (Enter)", "delete (Alt+D)", "minute tick"]
 
@@ -61,7 +62,7 @@ def key_names(text):
 def faketime_library():
     libraries = glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1") or glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
     if not libraries:
-        sys.exit("libfaketime is needed for the minute tick (apt-get install faketime), or give --no-tick")
+        sys.exit("libfaketime is needed for the minute tick (apt-get install faketime); --only leaves it out")
     return libraries[0]
 
 
@@ -142,8 +143,8 @@ class Run:
             self.process.wait()
 
 
-def keys(run, tasks, repeats, figures):
-    """Every command typed into one start of the program, `repeats` times each."""
+def keys(run, tasks, repeats, figures, only):
+    """The commands typed into one start of the program, `repeats` times each."""
     def note(command, ms):
         if ms is not None:
             figures[command].append(ms)
@@ -151,43 +152,49 @@ def keys(run, tasks, repeats, figures):
     run.click("-")  # the list takes the focus; the line under the pointer is active
     run.warm_up()
     run.parts()
-    for _ in range(repeats):
-        note("Down", run.key("list", "Down"))
-        note("Up", run.key("list", "Up"))
+    if "arrows" in only:
+        for _ in range(repeats):
+            note("Down", run.key("list", "Down"))
+            note("Up", run.key("list", "Up"))
 
-    # Before each opening the list takes the focus again (a field's blinking cursor would repaint the band).
-    previous = None
-    for _ in range(repeats):
-        for name, shortcut in PANELS:
-            run.click("band" if previous in FOCUSING else "-")
-            note("open the %s panel" % name, run.key("band", shortcut))
-            previous = name
+    if "panels" in only:
+        # Before each opening the list takes the focus again (a field's blinking cursor would repaint the band).
+        previous = None
+        for _ in range(repeats):
+            for name, shortcut in PANELS:
+                run.click("band" if previous in FOCUSING else "-")
+                note("open the %s panel" % name, run.key("band", shortcut))
+                previous = name
 
-    run.key("band", "ctrl+t")
-    for repeat in range(repeats):
-        run.type("+1" if repeat % 2 == 0 else "-1")
-        note("adjust (Enter)", run.key("list", "Return"))
+    if "adjust" in only:
+        run.key("band", "ctrl+t")
+        for repeat in range(repeats):
+            run.type("+1" if repeat % 2 == 0 else "-1")
+            note("adjust (Enter)", run.key("list", "Return"))
 
-    # The description of the active task gains a letter and loses it again.
-    run.key("band", "ctrl+n")
-    run.key("band", "Return")
-    for repeat in range(repeats):
-        run.key("band", "x" if repeat % 2 == 0 else "BackSpace")
-        note("rename (Enter)", run.key("list", "Return"))
-
-    # The number of the task active at the start: the new line takes its place beside it, in view.
-    run.key("band", "ctrl+a")
-    for _ in range(repeats):
-        run.type("%06d" % (tasks // 2))
+    if "rename" in only:
+        # The description of the active task gains a letter and loses it again.
+        run.key("band", "ctrl+n")
         run.key("band", "Return")
-        run.type("added")
-        note("add (Enter)", run.key("list", "Return"))
+        for repeat in range(repeats):
+            run.key("band", "x" if repeat % 2 == 0 else "BackSpace")
+            note("rename (Enter)", run.key("list", "Return"))
 
-    # The line under the pointer is selected, then deleted with the panel's button.
-    run.key("band", "ctrl+d")
-    for _ in range(repeats):
-        run.click("list")
-        note("delete (Alt+D)", run.key("list", "alt+d"))
+    if "add" in only:
+        # The number of the task active at the start: the new line takes its place beside it, in view.
+        run.key("band", "ctrl+a")
+        for _ in range(repeats):
+            run.type("%06d" % (tasks // 2))
+            run.key("band", "Return")
+            run.type("added")
+            note("add (Enter)", run.key("list", "Return"))
+
+    if "delete" in only:
+        # The line under the pointer is selected, then deleted with the panel's button.
+        run.key("band", "ctrl+d")
+        for _ in range(repeats):
+            run.click("list")
+            note("delete (Alt+D)", run.key("list", "alt+d"))
 
 
 def ticks(run, clock, repeats, figures):
@@ -213,7 +220,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=12, help="each command in each start (default: 12)")
     parser.add_argument("--quiet", type=int, default=40,
                         help="milliseconds without a repaint after which the window is at rest (default: 40)")
-    parser.add_argument("--no-tick", action="store_true", help="leave out the minute tick")
+    parser.add_argument("--only", help="only these commands, separated by commas (%s), for a closer look"
+                        % ", ".join(GROUPS))
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
     arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
@@ -221,7 +229,10 @@ def main():
     for path in (arguments.program, arguments.probe):
         if not os.access(path, os.X_OK):
             sys.exit("%s is not built (make build)" % path)
-    faketime = None if arguments.no_tick else faketime_library()
+    only = set(arguments.only.split(",")) if arguments.only else set(GROUPS)
+    if only - set(GROUPS):
+        sys.exit("no such commands: %s" % ", ".join(sorted(only - set(GROUPS))))
+    faketime = faketime_library() if "tick" in only else None
 
     # Ended from outside, the run still takes its X server and window manager down with it.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
@@ -237,7 +248,8 @@ def main():
             with open(sources[size], "wb") as file:
                 file.write(large_file(size))
 
-        cases = [(size, kind) for size in SIZES for kind in ("keys",) + (() if arguments.no_tick else ("tick",))]
+        kinds = (("keys",) if only - {"tick"} else ()) + (("tick",) if "tick" in only else ())
+        cases = [(size, kind) for size in SIZES for kind in kinds]
         for round_number in range(arguments.rounds):
             order = cases[:]
             random.Random(round_number).shuffle(order)
@@ -257,7 +269,7 @@ def main():
                     run = Run(arguments, desktop, folder, command)
                     try:
                         if kind == "keys":
-                            keys(run, size, arguments.repeats, figures[size])
+                            keys(run, size, arguments.repeats, figures[size], only)
                         else:
                             ticks(run, clock, arguments.repeats, figures[size])
                     finally:
