@@ -35,6 +35,8 @@ import subprocess
 import sys
 import tempfile
 
+# The start-up measurement's X server and data files, without leaving its compiled module in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from startup import Desktop, large_file  # noqa: E402
 
