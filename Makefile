@@ -70,10 +70,12 @@ package-windows: deps-windows windows-qt
 	tools/windows-tests build-program package
 
 # The Google Benchmark figures of the costs that grow with the list, then the start-up and exit of the
-# program against its floors on a private X server (bench/startup.py). Measurements only: nothing fails.
+# program against its floors on a private X server (bench/startup.py), and its commands from the key to the
+# repaint there at 1,000 and 1,000,000 tasks (bench/repaint.py). Measurements only: nothing fails.
 bench: deps-test build
 	./$(BUILD)/bench/ledora_bench
 	python3 bench/startup.py --build $(BUILD)
+	python3 bench/repaint.py --build $(BUILD)
 
 # Lays out every tracked C++ file by .clang-format, as the style.format test expects.
 format:
