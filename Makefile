@@ -8,7 +8,7 @@ SANITIZED  := $(BUILD)/sanitize
 CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEDORA_CI=$(if $(CI),ON,OFF)
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev \
+BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra qt6-wayland
 TEST_PACKAGES  := xvfb xauth openbox xdotool xclip x11-utils python3 faketime util-linux dbus dbus-bin dbus-daemon at-spi2-core \
                   python3-pyatspi python3-gi gir1.2-atspi-2.0 trayer weston qt6-wayland \
@@ -70,10 +70,12 @@ package-windows: deps-windows windows-qt
 	tools/windows-tests build-program package
 
 # The Google Benchmark figures of the costs that grow with the list, then the start-up and exit of the
-# program against its floors on a private X server (bench/startup.py). Measurements only: nothing fails.
+# program against its floors on a private X server (bench/startup.py), and its commands from the key to the
+# repaint there at 1,000 and 1,000,000 tasks (bench/repaint.py). Measurements only: nothing fails.
 bench: deps-test build
 	./$(BUILD)/bench/ledora_bench
 	python3 bench/startup.py --build $(BUILD)
+	python3 bench/repaint.py --build $(BUILD)
 
 # Lays out every tracked C++ file by .clang-format, as the style.format test expects.
 format:

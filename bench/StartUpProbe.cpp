@@ -5,79 +5,23 @@
 //
 //     ledora_startup_probe [--settle MS] [--timeout MS] -- PROGRAM [ARGUMENT...]
 
-#include <X11/Xatom.h>
+#include "ProcessWindow.h"
+
 #include <X11/Xlib.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-int ignoreErrors(Display *, XErrorEvent *)
-{
-    return 0; // windows come and go while they are looked at
-}
-
-long windowPid(Display *display, Window window, Atom pidAtom)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-            == Success
-        && data) {
-        if (type == XA_CARDINAL && format == 32 && count == 1)
-            pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
-        XFree(data);
-    }
-    return pid;
-}
-
-// A window of the process that is viewable, among the top-level windows and the clients the window manager
-// has put into its frames.
-bool viewableWindowOf(Display *display, Window window, Atom pidAtom, long pid, int depth)
-{
-    XWindowAttributes attributes {};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return false;
-    if (depth > 0 && windowPid(display, window, pidAtom) == pid)
-        return true;
-    if (depth >= 3)
-        return false;
-    Window root = None;
-    Window parent = None;
-    Window *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = viewableWindowOf(display, children[i], pidAtom, pid, depth + 1);
-    if (children)
-        XFree(children);
-    return found;
-}
+using namespace ledora::bench;
 
 long peakMemoryKib(pid_t pid)
 {
@@ -118,38 +62,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
-    XSetErrorHandler(ignoreErrors);
-    const Window root = DefaultRootWindow(display);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
+    ignoreWindowErrors();
+    watchTopLevelWindows(display);
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[first], argv + first);
-        _exit(127);
-    }
-
-    double window = -1;
-    pollfd connection { ConnectionNumber(display), POLLIN, 0 };
-    while (millisecondsSince(start) < timeout) {
-        // Every change among the top-level windows, and a look now and then in case one was missed.
-        poll(&connection, 1, 20);
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == CreateNotify)
-                XSelectInput(display, event.xcreatewindow.window, SubstructureNotifyMask | StructureNotifyMask);
-        }
-        if (viewableWindowOf(display, root, pidAtom, pid, 0)) {
-            window = millisecondsSince(start);
-            break;
-        }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            std::printf("{\"window_ms\": null, \"error\": \"the program ended before it showed a window\"}\n");
-            return 1;
-        }
+    const pid_t pid = startProgram(argv + first);
+    bool ended = false;
+    const double window = waitForWindowOf(display, pid, start, timeout, ended) != None ? millisecondsSince(start) : -1;
+    if (ended) {
+        std::printf("{\"window_ms\": null, \"error\": \"the program ended before it showed a window\"}\n");
+        return 1;
     }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settle));

@@ -47,7 +47,7 @@ void TextLines::shrinkToFit()
 void TextLines::adviseRoom(const std::function<void(void *, std::size_t)> &advise)
 {
     advise(m_text.data(), m_text.capacity());
-    advise(m_spans.data(), m_spans.capacity() * sizeof(Span));
+    advise(m_spans.block(), m_spans.capacity() * sizeof(Span));
 }
 
 void TextLines::moveToBlockOf(std::size_t capacity)
@@ -78,17 +78,18 @@ TextLines::Span TextLines::compact(std::string_view appended)
         span.offset = end;
         end += span.size;
     };
-    if (std::is_sorted(
-            m_spans.begin(), m_spans.end(), [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
-        for (Span &span : m_spans)
-            moveDown(span);
+    const std::size_t count = m_spans.size();
+    Span *const spans = m_spans.data();
+    if (std::is_sorted(spans, spans + count, [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
+        for (std::size_t i = 0; i < count; ++i)
+            moveDown(spans[i]);
     } else {
-        std::vector<std::size_t> byOffset(m_spans.size());
+        std::vector<std::size_t> byOffset(count);
         std::iota(byOffset.begin(), byOffset.end(), std::size_t { 0 });
         std::sort(byOffset.begin(), byOffset.end(),
-            [&](std::size_t a, std::size_t b) { return m_spans[a].offset < m_spans[b].offset; });
+            [&](std::size_t a, std::size_t b) { return spans[a].offset < spans[b].offset; });
         for (const std::size_t i : byOffset)
-            moveDown(m_spans[i]);
+            moveDown(spans[i]);
     }
     m_text.resize(end);
 
@@ -139,7 +140,7 @@ void TextLines::pop_back()
 void TextLines::insert(std::size_t index, std::string_view line)
 {
     const Span span = store(line);
-    m_spans.insert(m_spans.begin() + static_cast<std::ptrdiff_t>(index), span);
+    m_spans.insert(index, span);
     m_liveBytes += line.size();
 }
 
@@ -159,12 +160,12 @@ void TextLines::replace(std::size_t index, std::string_view line)
 void TextLines::erase(std::size_t index)
 {
     m_liveBytes -= m_spans[index].size;
-    m_spans.erase(m_spans.begin() + static_cast<std::ptrdiff_t>(index));
+    m_spans.erase(index);
 }
 
 void TextLines::reorder(const std::vector<std::size_t> &order)
 {
-    std::vector<Span> spans;
+    GapVector<Span> spans;
     spans.reserve(order.size());
     for (const std::size_t from : order)
         spans.push_back(m_spans[from]);

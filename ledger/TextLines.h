@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GapVector.h"
+
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -123,7 +125,8 @@ private:
     void moveToBlockOf(std::size_t capacity);
 
     std::string m_text;
-    std::vector<Span> m_spans;
+    // With a gap where the last line was inserted or removed, so that a change near the last one moves few spans.
+    GapVector<Span> m_spans;
     std::size_t m_liveBytes = 0;
 };
 
