@@ -25,6 +25,8 @@ std::string dayJournal(
     day.list().setObserver(&recorder);
     day.setStampObserver(&recorder);
     recorder.startAfresh(onDisk);
+    // As the window's load: the journal follows the state the file left, then the day rule applies.
+    day.applyDayRule();
     std::mt19937 random(7);
     TaskList &list = day.list();
     const auto selectAny = [&] {

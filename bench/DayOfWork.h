@@ -42,8 +42,8 @@ public:
     std::string bytes;
 };
 
-// The journal that a day of work on the data file leaves, as a run killed at its end leaves it: the file loaded,
-// then every minute a tick and a command (select another task, adjust, rename, add, delete the active task and
+// The journal that a day of work on the data file leaves, as a run killed at its end leaves it: the file loaded
+// and the day rule applied, then every minute a tick and a command (select another task, adjust, rename, add, delete the active task and
 // select another) for ten hours, recorded as the window records them. The same day for the same file.
 std::string dayJournal(
     const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings, const Collation &collation);

@@ -3,7 +3,11 @@
 // top-level window of its process (found by _NET_WM_PID), its peak memory (VmHWM) once that window is there
 // and has settled, and the time from SIGTERM to the end of the process. Prints one line of JSON.
 //
-//     ledora_startup_probe [--settle MS] [--timeout MS] -- PROGRAM [ARGUMENT...]
+// With --past N the first N windows that show are boxes of the start before its window: each is closed (as its
+// title bar's close button closes it) as soon as it is viewable, the moments they showed are given as "boxes_ms",
+// and the window measured is the next one.
+//
+//     ledora_startup_probe [--settle MS] [--timeout MS] [--past N] -- PROGRAM [ARGUMENT...]
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,29 +59,45 @@ long windowPid(Display *display, Window window, Atom pidAtom)
     return pid;
 }
 
-// A window of the process that is viewable, among the top-level windows and the clients the window manager
-// has put into its frames.
-bool viewableWindowOf(Display *display, Window window, Atom pidAtom, long pid, int depth)
+// A window of the process that is viewable and not among those passed, among the top-level windows and the
+// clients the window manager has put into its frames; None where there is none.
+Window viewableWindowOf(
+    Display *display, Window window, Atom pidAtom, long pid, const std::vector<Window> &passed, int depth)
 {
     XWindowAttributes attributes {};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return false;
-    if (depth > 0 && windowPid(display, window, pidAtom) == pid)
-        return true;
+        return None;
+    if (depth > 0 && windowPid(display, window, pidAtom) == pid
+        && std::find(passed.begin(), passed.end(), window) == passed.end())
+        return window;
     if (depth >= 3)
-        return false;
+        return None;
     Window root = None;
     Window parent = None;
     Window *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = viewableWindowOf(display, children[i], pidAtom, pid, depth + 1);
+        return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i)
+        found = viewableWindowOf(display, children[i], pidAtom, pid, passed, depth + 1);
     if (children)
         XFree(children);
     return found;
+}
+
+// Asks the window to close, as the close button of its title bar does.
+void closeWindow(Display *display, Window window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
 }
 
 long peakMemoryKib(pid_t pid)
@@ -96,6 +117,7 @@ int main(int argc, char **argv)
 {
     int settle = 500;
     int timeout = 30000;
+    int past = 0;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string argument = argv[first];
@@ -103,13 +125,15 @@ int main(int argc, char **argv)
             settle = std::atoi(argv[++first]);
         else if (argument == "--timeout" && first + 1 < argc)
             timeout = std::atoi(argv[++first]);
+        else if (argument == "--past" && first + 1 < argc)
+            past = std::atoi(argv[++first]);
         else if (argument == "--") {
             ++first;
             break;
         }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [--settle MS] [--timeout MS] -- PROGRAM [ARGUMENT...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--settle MS] [--timeout MS] [--past N] -- PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
 
@@ -132,6 +156,8 @@ int main(int argc, char **argv)
     }
 
     double window = -1;
+    std::vector<Window> passed;
+    std::vector<double> boxes;
     pollfd connection { ConnectionNumber(display), POLLIN, 0 };
     while (millisecondsSince(start) < timeout) {
         // Every change among the top-level windows, and a look now and then in case one was missed.
@@ -142,7 +168,13 @@ int main(int argc, char **argv)
             if (event.type == CreateNotify)
                 XSelectInput(display, event.xcreatewindow.window, SubstructureNotifyMask | StructureNotifyMask);
         }
-        if (viewableWindowOf(display, root, pidAtom, pid, 0)) {
+        if (const Window shown = viewableWindowOf(display, root, pidAtom, pid, passed, 0); shown != None) {
+            if (passed.size() < static_cast<std::size_t>(past)) {
+                boxes.push_back(millisecondsSince(start));
+                passed.push_back(shown);
+                closeWindow(display, shown);
+                continue;
+            }
             window = millisecondsSince(start);
             break;
         }
@@ -161,8 +193,11 @@ int main(int argc, char **argv)
     const double exit = millisecondsSince(terminated);
     XCloseDisplay(display);
 
-    std::printf("{\"window_ms\": %s, \"vmhwm_kib\": %ld, \"exit_ms\": %.3f, \"exit_code\": %d}\n",
+    std::string shownBoxes;
+    for (const double box : boxes)
+        shownBoxes += (shownBoxes.empty() ? "" : ", ") + std::to_string(box);
+    std::printf("{\"window_ms\": %s, \"vmhwm_kib\": %ld, \"exit_ms\": %.3f, \"exit_code\": %d, \"boxes_ms\": [%s]}\n",
         window < 0 ? "null" : std::to_string(window).c_str(), peak, exit,
-        WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+        WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), shownBoxes.c_str());
     return window < 0 ? 1 : 0;
 }
