@@ -7,6 +7,22 @@
 
 namespace ledora {
 
+TextLines::TextLines(TextLines &&other) noexcept
+    : m_text(std::exchange(other.m_text, {}))
+    , m_spans(std::exchange(other.m_spans, {}))
+    , m_first(std::exchange(other.m_first, 0))
+    , m_liveBytes(std::exchange(other.m_liveBytes, 0))
+{ }
+
+TextLines &TextLines::operator=(TextLines &&other) noexcept
+{
+    m_text = std::exchange(other.m_text, {});
+    m_spans = std::exchange(other.m_spans, {});
+    m_first = std::exchange(other.m_first, 0);
+    m_liveBytes = std::exchange(other.m_liveBytes, 0);
+    return *this;
+}
+
 TextLines::TextLines(std::initializer_list<std::string_view> lines)
 {
     std::size_t bytes = 0;
@@ -29,15 +45,23 @@ TextLines::TextLines(const std::vector<std::string> &lines)
 
 void TextLines::reserve(std::size_t lines, std::size_t bytes)
 {
-    m_spans.reserve(lines);
+    m_spans.reserve(m_first + lines);
     if (bytes > m_text.capacity() - m_text.size())
         m_text.reserve(m_text.size() + bytes);
 }
 
+void TextLines::dropFirstRoom()
+{
+    m_spans.erase(m_spans.begin(), firstSpan());
+    m_first = 0;
+}
+
 void TextLines::shrinkToFit()
 {
-    if (m_spans.capacity() > 2 * m_spans.size() + 16)
+    if (m_spans.capacity() > 2 * size() + 16) {
+        dropFirstRoom();
         m_spans.shrink_to_fit();
+    }
     if (m_text.capacity() > 2 * m_liveBytes + 4096) {
         compact({});
         moveToBlockOf(m_liveBytes + m_liveBytes / 2);
@@ -78,13 +102,12 @@ TextLines::Span TextLines::compact(std::string_view appended)
         span.offset = end;
         end += span.size;
     };
-    if (std::is_sorted(
-            m_spans.begin(), m_spans.end(), [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
-        for (Span &span : m_spans)
-            moveDown(span);
+    if (std::is_sorted(firstSpan(), m_spans.end(), [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
+        for (auto span = firstSpan(); span != m_spans.end(); ++span)
+            moveDown(*span);
     } else {
-        std::vector<std::size_t> byOffset(m_spans.size());
-        std::iota(byOffset.begin(), byOffset.end(), std::size_t { 0 });
+        std::vector<std::size_t> byOffset(size());
+        std::iota(byOffset.begin(), byOffset.end(), m_first);
         std::sort(byOffset.begin(), byOffset.end(),
             [&](std::size_t a, std::size_t b) { return m_spans[a].offset < m_spans[b].offset; });
         for (const std::size_t i : byOffset)
@@ -139,27 +162,43 @@ void TextLines::pop_back()
 void TextLines::insert(std::size_t index, std::string_view line)
 {
     const Span span = store(line);
-    m_spans.insert(m_spans.begin() + static_cast<std::ptrdiff_t>(index), span);
+    const auto at = firstSpan() + static_cast<std::ptrdiff_t>(index);
+    if (m_first > 0 && index < size() / 2) {
+        // The spans before it move down into the room before the first.
+        std::move(firstSpan(), at, firstSpan() - 1);
+        --m_first;
+        *(at - 1) = span;
+    } else {
+        m_spans.insert(at, span);
+    }
     m_liveBytes += line.size();
 }
 
 void TextLines::replace(std::size_t index, std::string_view line)
 {
     // A line of the same length (a new time, a reset) takes the place of the old text.
-    if (line.size() == m_spans[index].size) {
-        std::memmove(m_text.data() + m_spans[index].offset, line.data(), line.size());
+    if (line.size() == (*this)[index].size()) {
+        std::memmove(m_text.data() + m_spans[m_first + index].offset, line.data(), line.size());
         return;
     }
     const Span span = store(line);
-    m_liveBytes -= m_spans[index].size;
-    m_spans[index] = span;
+    Span &replaced = m_spans[m_first + index];
+    m_liveBytes -= replaced.size;
+    replaced = span;
     m_liveBytes += line.size();
 }
 
 void TextLines::erase(std::size_t index)
 {
-    m_liveBytes -= m_spans[index].size;
-    m_spans.erase(m_spans.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto at = firstSpan() + static_cast<std::ptrdiff_t>(index);
+    m_liveBytes -= at->size;
+    if (index < size() / 2) {
+        // The spans before it move up, and its place becomes room before the first.
+        std::move_backward(firstSpan(), at, at + 1);
+        ++m_first;
+    } else {
+        m_spans.erase(at);
+    }
 }
 
 void TextLines::reorder(const std::vector<std::size_t> &order)
@@ -167,8 +206,9 @@ void TextLines::reorder(const std::vector<std::size_t> &order)
     std::vector<Span> spans;
     spans.reserve(order.size());
     for (const std::size_t from : order)
-        spans.push_back(m_spans[from]);
+        spans.push_back(m_spans[m_first + from]);
     m_spans = std::move(spans);
+    m_first = 0;
 }
 
 std::vector<std::string> TextLines::toStrings() const

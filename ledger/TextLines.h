@@ -21,20 +21,28 @@ namespace ledora {
 // moved together within the block, which grows to room for half as much again only when that is still too
 // little, so that the old and a new block are held at once only while a growing block is copied. A view
 // handed out stays valid until the next change of the lines.
+//
+// A line inserted or removed moves the spans on the shorter side of it: in the first half of the lines, those
+// before it, into or out of room kept before the first span, so that a change moves at most half the spans.
 class TextLines final
 {
 public:
     using value_type = std::string_view;
 
     TextLines() = default;
+    TextLines(const TextLines &) = default;
+    TextLines &operator=(const TextLines &) = default;
+    // What the lines are moved from is left empty.
+    TextLines(TextLines &&other) noexcept;
+    TextLines &operator=(TextLines &&other) noexcept;
     TextLines(std::initializer_list<std::string_view> lines);
     TextLines(const std::vector<std::string> &lines); // NOLINT(google-explicit-constructor): lists built line by line
 
-    std::size_t size() const { return m_spans.size(); }
-    bool empty() const { return m_spans.empty(); }
+    std::size_t size() const { return m_spans.size() - m_first; }
+    bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t index) const
     {
-        const Span &span = m_spans[index];
+        const Span &span = m_spans[m_first + index];
         return { m_text.data() + span.offset, span.size };
     }
     std::string_view back() const { return (*this)[size() - 1]; }
@@ -121,9 +129,14 @@ private:
     Span compact(std::string_view appended);
     // The text in a new block of this capacity.
     void moveToBlockOf(std::size_t capacity);
+    // The lines' spans, after the room before the first one.
+    std::vector<Span>::iterator firstSpan() { return m_spans.begin() + static_cast<std::ptrdiff_t>(m_first); }
+    // The room before the first span given up: the spans move to the start.
+    void dropFirstRoom();
 
     std::string m_text;
-    std::vector<Span> m_spans;
+    std::vector<Span> m_spans; // the first m_first of them are room, no line's
+    std::size_t m_first = 0;
     std::size_t m_liveBytes = 0;
 };
 
