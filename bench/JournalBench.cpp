@@ -9,6 +9,7 @@
 //                                                                                          the same command alone
 //   CommandRecorded: the same, recorded into memory but not handed over: the journal's own share beside the disk's
 
+#include "BenchFiles.h"
 #include "DayOfWork.h"
 
 #include "ledger/TaskClock.h"
@@ -36,7 +37,7 @@ using namespace ledora;
 struct Fixture
 {
     explicit Fixture(std::int64_t count)
-        : folder(std::filesystem::temp_directory_path() / ("ledora-journal-bench-" + std::to_string(count)))
+        : folder(bench::temporaryPath("ledora-journal-bench-" + std::to_string(count)))
     {
         std::filesystem::create_directories(folder);
         std::mt19937 random(42);
