@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 namespace ledora::bench {
-std::string dayJournal(
-    const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings, const Collation &collation)
+std::string dayJournal(const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings,
+    const Collation &collation)
 {
     TaskClock day(clock, settings, collation);
     const auto content = storage::readDataFile(dataFile, storage::realFileSystem(), collation);
@@ -63,8 +63,8 @@ std::string dayJournal(
     return std::move(sink.bytes);
 }
 
-std::size_t writeDayJournal(
-    const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings, const Collation &collation)
+std::size_t writeDayJournal(const std::filesystem::path &dataFile, SteppedClock &clock,
+    const RegionalSettings &settings, const Collation &collation)
 {
     const std::string bytes = dayJournal(dataFile, clock, settings, collation);
     const std::filesystem::path path = dataFile.parent_path() / storage::journalFileName;

@@ -43,13 +43,14 @@ public:
 };
 
 // The journal that a day of work on the data file leaves, as a run killed at its end leaves it: the file loaded
-// and the day rule applied, then every minute a tick and a command (select another task, adjust, rename, add, delete the active task and
-// select another) for ten hours, recorded as the window records them. The same day for the same file.
-std::string dayJournal(
-    const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings, const Collation &collation);
+// and the day rule applied, then every minute a tick and a command (select another task, adjust, rename, add, delete
+// the active task and select another) for ten hours, recorded as the window records them. The same day for the same
+// file.
+std::string dayJournal(const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings,
+    const Collation &collation);
 
 // The same journal written beside the data file, under the journal's name; returns its size in bytes.
-std::size_t writeDayJournal(
-    const std::filesystem::path &dataFile, SteppedClock &clock, const RegionalSettings &settings, const Collation &collation);
+std::size_t writeDayJournal(const std::filesystem::path &dataFile, SteppedClock &clock,
+    const RegionalSettings &settings, const Collation &collation);
 
 } // namespace ledora::bench

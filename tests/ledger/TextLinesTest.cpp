@@ -177,44 +177,59 @@ TEST(TextLines, ChangesNearTheFirstLineKeepEveryOtherChangeToTheLines)
         std::function<void()> change;
     };
     const Step steps[] = {
-        { "the first two removed", [&] { erase(0), erase(0); } },
+        { "the first two removed",
+            [&] {
+                erase(0);
+                erase(0);
+            } },
         { "one removed in the first half", [&] { erase(3); } },
         { "one inserted first", [&] { insert(0, "new first"); } },
         { "one inserted in the first half", [&] { insert(2, "new second half"); } },
         { "one removed last", [&] { erase(expected.size() - 1); } },
-        { "a longer line in the first half, the block full", [&] {
-             lines.replace(1, std::string(40, 'x'));
-             expected[1] = std::string(40, 'x');
-         } },
-        { "the same length in place", [&] {
-             lines.replace(0, "NEW FIRST");
-             expected[0] = "NEW FIRST";
-         } },
-        { "one added at the end", [&] {
-             lines.push_back("appended");
-             expected.push_back("appended");
-         } },
-        { "more at the end of the last", [&] {
-             lines.appendToBack(" and more");
-             expected.back() += " and more";
-         } },
-        { "the last taken off", [&] {
-             lines.pop_back();
-             expected.pop_back();
-         } },
-        { "the first two removed again", [&] { erase(0), erase(0); } },
-        { "put in reverse", [&] {
-             std::vector<std::size_t> order(expected.size());
-             std::iota(order.rbegin(), order.rend(), std::size_t { 0 });
-             lines.reorder(order);
-             std::reverse(expected.begin(), expected.end());
-         } },
+        { "a longer line in the first half, the block full",
+            [&] {
+                lines.replace(1, std::string(40, 'x'));
+                expected[1] = std::string(40, 'x');
+            } },
+        { "the same length in place",
+            [&] {
+                lines.replace(0, "NEW FIRST");
+                expected[0] = "NEW FIRST";
+            } },
+        { "one added at the end",
+            [&] {
+                lines.push_back("appended");
+                expected.push_back("appended");
+            } },
+        { "more at the end of the last",
+            [&] {
+                lines.appendToBack(" and more");
+                expected.back() += " and more";
+            } },
+        { "the last taken off",
+            [&] {
+                lines.pop_back();
+                expected.pop_back();
+            } },
+        { "the first two removed again",
+            [&] {
+                erase(0);
+                erase(0);
+            } },
+        { "put in reverse",
+            [&] {
+                std::vector<std::size_t> order(expected.size());
+                std::iota(order.rbegin(), order.rend(), std::size_t { 0 });
+                lines.reorder(order);
+                std::reverse(expected.begin(), expected.end());
+            } },
         { "one removed first after the reorder", [&] { erase(0); } },
         { "room handed back", [&] { lines.shrinkToFit(); } },
-        { "removed down to none from the first", [&] {
-             while (!expected.empty())
-                 erase(0);
-         } },
+        { "removed down to none from the first",
+            [&] {
+                while (!expected.empty())
+                    erase(0);
+            } },
         { "inserted into none", [&] { insert(0, "alone"); } },
     };
     for (const Step &step : steps) {

@@ -95,8 +95,9 @@ TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
 
         for (const std::size_t failing : { std::size_t { 1 }, std::size_t { 3 }, pieces.size() }) {
             std::size_t offered = 0;
-            EXPECT_FALSE(DataFileText(ledger, c.making).writeTo(
-                [&offered, failing](std::string_view) { return ++offered < failing; }));
+            EXPECT_FALSE(DataFileText(ledger, c.making).writeTo([&offered, failing](std::string_view) {
+                return ++offered < failing;
+            }));
             EXPECT_EQ(offered, failing) << "no piece after a failed one";
         }
     }
