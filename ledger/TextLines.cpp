@@ -56,6 +56,12 @@ void TextLines::dropFirstRoom()
     m_first = 0;
 }
 
+void TextLines::giveUpFirstRoomBeforeGrowing()
+{
+    if (m_first > 0 && m_spans.size() == m_spans.capacity())
+        dropFirstRoom();
+}
+
 void TextLines::shrinkToFit()
 {
     if (m_spans.capacity() > 2 * size() + 16) {
@@ -136,7 +142,9 @@ TextLines::Span TextLines::store(std::string_view line)
 
 void TextLines::push_back(std::string_view line)
 {
-    m_spans.push_back(store(line));
+    const Span span = store(line);
+    giveUpFirstRoomBeforeGrowing();
+    m_spans.push_back(span);
     m_liveBytes += line.size();
 }
 
@@ -169,7 +177,8 @@ void TextLines::insert(std::size_t index, std::string_view line)
         --m_first;
         *(at - 1) = span;
     } else {
-        m_spans.insert(at, span);
+        giveUpFirstRoomBeforeGrowing();
+        m_spans.insert(firstSpan() + static_cast<std::ptrdiff_t>(index), span);
     }
     m_liveBytes += line.size();
 }

@@ -133,6 +133,9 @@ private:
     std::vector<Span>::iterator firstSpan() { return m_spans.begin() + static_cast<std::ptrdiff_t>(m_first); }
     // The room before the first span given up: the spans move to the start.
     void dropFirstRoom();
+    // The same where the spans are about to grow into a new block, so that lines removed from the first half
+    // and added at the end do not make the room before the first grow without end.
+    void giveUpFirstRoomBeforeGrowing();
 
     std::string m_text;
     std::vector<Span> m_spans; // the first m_first of them are room, no line's

@@ -242,6 +242,33 @@ TEST(TextLines, ChangesNearTheFirstLineKeepEveryOtherChangeToTheLines)
     }
 }
 
+// Lines removed from the top and added at the bottom, day after day, leave the room the lines take as it was.
+TEST(TextLines, LinesRemovedFirstAndAddedLastDoNotMakeTheRoomGrow)
+{
+    TextLines lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back("line " + std::to_string(i));
+    const auto spansRoom = [&] {
+        std::vector<std::size_t> room;
+        lines.adviseRoom([&](void *, std::size_t size) { room.push_back(size); });
+        return room.at(1);
+    };
+    const auto removeFirstAddLast = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            lines.erase(0);
+            lines.push_back("added");
+            lines.erase(1);
+            lines.insert(lines.size() - 1, "inserted");
+        }
+    };
+    removeFirstAddLast(1000);
+    const std::size_t settled = spansRoom();
+    removeFirstAddLast(20000);
+    EXPECT_EQ(spansRoom(), settled);
+    EXPECT_EQ(lines.size(), 100U);
+    EXPECT_EQ(lines.back(), "added");
+}
+
 // Lines moved away leave none behind, and what they were moved from takes lines again.
 TEST(TextLines, LinesMovedAwayLeaveAnEmptyListThatTakesLinesAgain)
 {
