@@ -17,6 +17,8 @@
 //   meanwhile, as they do before the user's next command comes; against the Paced row of the same command in the
 //   same run: the journal's share as the user feels it
 
+#include "BenchFiles.h"
+
 #include "ledger/Characters.h"
 #include "ledger/TaskClock.h"
 #include "ledger/TaskCommands.h"
@@ -57,7 +59,7 @@ using namespace ledora;
 struct Fixture
 {
     explicit Fixture(std::int64_t count)
-        : folder(std::filesystem::temp_directory_path() / ("ledora-commands-bench-" + std::to_string(count)))
+        : folder(bench::temporaryPath("ledora-commands-bench-" + std::to_string(count)))
     {
         std::filesystem::create_directories(folder);
         TextLines lines;

@@ -9,6 +9,9 @@
 //                                                                                          the same command alone
 //   CommandRecorded: the same, recorded into memory but not handed over: the journal's own share beside the disk's
 
+#include "BenchFiles.h"
+#include "DayOfWork.h"
+
 #include "ledger/TaskClock.h"
 #include "ledger/TaskCommands.h"
 #include "ledger/TaskLine.h"
@@ -19,7 +22,6 @@
 #include "storage/JournalWriter.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
-#include "ui/SystemClock.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -33,46 +35,10 @@ namespace {
 
 using namespace ledora;
 
-// The system's clock for local times, but a moment of its own that the day's work moves on.
-class SteppedClock final : public Clock
-{
-public:
-    Moment now() const override { return m_now; }
-    LocalDateTime toLocal(Moment moment) const override { return m_system.toLocal(moment); }
-    Moment fromLocal(const LocalDateTime &local) const override { return m_system.fromLocal(local); }
-    void advanceSeconds(std::int64_t seconds) { m_now += seconds * 1000; }
-
-private:
-    ui::SystemClock m_system;
-    Moment m_now = m_system.now() - std::int64_t { 11 } * 3600 * 1000;
-};
-
-// Keeps the journal's bytes in memory, as a day's run would have left them on disk.
-class BytesSink final : public storage::JournalSink
-{
-public:
-    void begin(const storage::JournalRecord &base) override
-    {
-        bytes.assign(storage::journalHeading);
-        storage::appendJournalRecord(bytes, base);
-    }
-    void begin(const storage::JournalBaseWithState &base) override
-    {
-        bytes.assign(storage::journalHeading);
-        storage::appendJournalRecord(bytes, base);
-    }
-    void append(const storage::JournalRecord &record) override { storage::appendJournalRecord(bytes, record); }
-
-    std::string bytes;
-};
-
 struct Fixture
 {
     explicit Fixture(std::int64_t count)
-        // Named for this process too: two runs of the benchmark at once (builds side by side) keep apart.
-        : folder(std::filesystem::temp_directory_path()
-            / ("ledora-journal-bench-" + std::to_string(QCoreApplication::applicationPid()) + "-"
-                + std::to_string(count)))
+        : folder(bench::temporaryPath("ledora-journal-bench-" + std::to_string(count)))
     {
         std::filesystem::create_directories(folder);
         std::mt19937 random(42);
@@ -91,58 +57,11 @@ struct Fixture
     std::filesystem::path dataFile() const { return folder / "lddata.txt"; }
     std::filesystem::path journalFile() const { return folder / storage::journalFileName; }
 
-    // A day of work on the file as loaded: every minute a tick and a command (select another task, adjust, rename,
-    // add, delete the active task and select another), recorded as the window records them.
-    void writeDayJournal()
-    {
-        TaskClock day(clock, settings, collation);
-        const auto content = storage::readDataFile(dataFile(), storage::realFileSystem(), collation);
-        const storage::DiskVersion onDisk = content.onDisk;
-        storage::takeDataFile(content, day);
-        BytesSink sink;
-        storage::JournalRecorder recorder(sink, day);
-        day.list().setObserver(&recorder);
-        day.setStampObserver(&recorder);
-        recorder.startAfresh(onDisk);
-        std::mt19937 random(7);
-        TaskList &list = day.list();
-        const auto selectAny = [&] {
-            list.select(static_cast<std::int64_t>(random() % list.count()));
-            day.startSelectedTask();
-            day.UpdateTaskTime();
-        };
-        for (int minute = 0; minute < 600; ++minute) {
-            clock.advanceSeconds(60);
-            if (list.hasSelection())
-                day.UpdateTaskTime();
-            clock.advanceSeconds(1);
-            switch (minute % 5) {
-            case 0:
-                selectAny();
-                break;
-            case 1:
-                adjustTask(day, "+5");
-                break;
-            case 2:
-                renameTask(day, std::to_string(minute), "Renamed in the day's work");
-                break;
-            case 3:
-                addTask(day, std::to_string(minute), "Added in the day's work");
-                break;
-            default:
-                deleteTask(day);
-                selectAny();
-                break;
-            }
-        }
-        std::FILE *file = std::fopen(journalFile().c_str(), "wb");
-        std::fwrite(sink.bytes.data(), 1, sink.bytes.size(), file);
-        std::fclose(file);
-        journalBytes = sink.bytes.size();
-    }
+    // The journal a day of work on the file as loaded leaves beside it.
+    void writeDayJournal() { journalBytes = bench::writeDayJournal(dataFile(), clock, settings, collation); }
 
     std::filesystem::path folder;
-    SteppedClock clock;
+    bench::SteppedClock clock;
     RegionalSettings settings = ui::regionalSettingsFrom(QLocale(QStringLiteral("en_US")));
     ui::QtCollation collation { QLocale(QStringLiteral("en_US")) };
     std::size_t journalBytes = 0;
@@ -320,7 +239,7 @@ void CommandRecorded(benchmark::State &state)
     TaskClock ledger(fixture.clock, fixture.settings, fixture.collation);
     storage::takeDataFile(
         storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), ledger);
-    BytesSink sink;
+    bench::BytesSink sink;
     storage::JournalRecorder recorder(sink, ledger);
     ledger.list().setObserver(&recorder);
     ledger.setStampObserver(&recorder);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProcessWindow.h"
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 
 #include <poll.h>
@@ -33,14 +35,16 @@ long windowPid(Display *display, Window window, Atom pidAtom)
     return pid;
 }
 
-// A window of the process that is viewable, among the top-level windows and the clients the window manager
-// has put into its frames.
-Window viewableWindowOf(Display *display, Window window, Atom pidAtom, long pid, int depth)
+// A window of the process that is viewable and not among those passed, among the top-level windows and the
+// clients the window manager has put into its frames.
+Window viewableWindowOf(
+    Display *display, Window window, Atom pidAtom, long pid, const std::vector<Window> &passed, int depth)
 {
     XWindowAttributes attributes {};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
         return None;
-    if (depth > 0 && windowPid(display, window, pidAtom) == pid)
+    if (depth > 0 && windowPid(display, window, pidAtom) == pid
+        && std::find(passed.begin(), passed.end(), window) == passed.end())
         return window;
     if (depth >= 3)
         return None;
@@ -52,7 +56,7 @@ Window viewableWindowOf(Display *display, Window window, Atom pidAtom, long pid,
         return None;
     Window found = None;
     for (unsigned i = 0; i < count && found == None; ++i)
-        found = viewableWindowOf(display, children[i], pidAtom, pid, depth + 1);
+        found = viewableWindowOf(display, children[i], pidAtom, pid, passed, depth + 1);
     if (children)
         XFree(children);
     return found;
@@ -86,7 +90,8 @@ void watchTopLevelWindows(Display *display)
     XSync(display, False);
 }
 
-Window waitForWindowOf(Display *display, pid_t pid, Clock::time_point start, int timeout, bool &ended)
+Window waitForWindowOf(
+    Display *display, pid_t pid, Clock::time_point start, int timeout, bool &ended, const std::vector<Window> &passed)
 {
     ended = false;
     const Window root = DefaultRootWindow(display);
@@ -101,7 +106,7 @@ Window waitForWindowOf(Display *display, pid_t pid, Clock::time_point start, int
             if (event.type == CreateNotify)
                 XSelectInput(display, event.xcreatewindow.window, SubstructureNotifyMask | StructureNotifyMask);
         }
-        if (const Window window = viewableWindowOf(display, root, pidAtom, pid, 0); window != None)
+        if (const Window window = viewableWindowOf(display, root, pidAtom, pid, passed, 0); window != None)
             return window;
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             ended = true;

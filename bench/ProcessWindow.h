@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <vector>
 
 namespace ledora::bench {
 
@@ -27,9 +28,10 @@ pid_t startProgram(char **argv);
 // before the program starts.
 void watchTopLevelWindows(Display *display);
 
-// Waits until the process shows a viewable top-level window and returns it (the client window, inside the
-// window manager's frame where there is one), or None when the process has ended first (`ended` is set then)
-// or `timeout` milliseconds after `start` have passed.
-Window waitForWindowOf(Display *display, pid_t pid, Clock::time_point start, int timeout, bool &ended);
+// Waits until the process shows a viewable top-level window other than those `passed` and returns it (the
+// client window, inside the window manager's frame where there is one), or None when the process has ended
+// first (`ended` is set then) or `timeout` milliseconds after `start` have passed.
+Window waitForWindowOf(Display *display, pid_t pid, Clock::time_point start, int timeout, bool &ended,
+    const std::vector<Window> &passed = {});
 
 } // namespace ledora::bench

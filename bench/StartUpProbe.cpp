@@ -3,7 +3,11 @@
 // top-level window of its process (found by _NET_WM_PID), its peak memory (VmHWM) once that window is there
 // and has settled, and the time from SIGTERM to the end of the process. Prints one line of JSON.
 //
-//     ledora_startup_probe [--settle MS] [--timeout MS] -- PROGRAM [ARGUMENT...]
+// With --past N the first N windows that show are boxes of the start before its window: each is closed (as its
+// title bar's close button closes it) as soon as it is viewable, the moments they showed are given as "boxes_ms",
+// and the window measured is the next one.
+//
+//     ledora_startup_probe [--settle MS] [--timeout MS] [--past N] -- PROGRAM [ARGUMENT...]
 
 #include "ProcessWindow.h"
 
@@ -12,6 +16,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,20 @@
 namespace {
 
 using namespace ledora::bench;
+
+// Asks the window to close, as the close button of its title bar does.
+void closeWindow(Display *display, Window window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
 
 long peakMemoryKib(pid_t pid)
 {
@@ -40,6 +59,7 @@ int main(int argc, char **argv)
 {
     int settle = 500;
     int timeout = 30000;
+    int past = 0;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string argument = argv[first];
@@ -47,13 +67,15 @@ int main(int argc, char **argv)
             settle = std::atoi(argv[++first]);
         else if (argument == "--timeout" && first + 1 < argc)
             timeout = std::atoi(argv[++first]);
+        else if (argument == "--past" && first + 1 < argc)
+            past = std::atoi(argv[++first]);
         else if (argument == "--") {
             ++first;
             break;
         }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [--settle MS] [--timeout MS] -- PROGRAM [ARGUMENT...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--settle MS] [--timeout MS] [--past N] -- PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
 
@@ -68,7 +90,18 @@ int main(int argc, char **argv)
     const Clock::time_point start = Clock::now();
     const pid_t pid = startProgram(argv + first);
     bool ended = false;
-    const double window = waitForWindowOf(display, pid, start, timeout, ended) != None ? millisecondsSince(start) : -1;
+    // The first `past` windows are closed as soon as they show, as the user closes a box; the time is the next
+    // window's.
+    std::vector<Window> passed;
+    std::vector<double> boxes;
+    Window shown = None;
+    while ((shown = waitForWindowOf(display, pid, start, timeout, ended, passed)) != None
+        && passed.size() < static_cast<std::size_t>(past)) {
+        boxes.push_back(millisecondsSince(start));
+        passed.push_back(shown);
+        closeWindow(display, shown);
+    }
+    const double window = shown != None ? millisecondsSince(start) : -1;
     if (ended) {
         std::printf("{\"window_ms\": null, \"error\": \"the program ended before it showed a window\"}\n");
         return 1;
@@ -83,8 +116,11 @@ int main(int argc, char **argv)
     const double exit = millisecondsSince(terminated);
     XCloseDisplay(display);
 
-    std::printf("{\"window_ms\": %s, \"vmhwm_kib\": %ld, \"exit_ms\": %.3f, \"exit_code\": %d}\n",
+    std::string shownBoxes;
+    for (const double box : boxes)
+        shownBoxes += (shownBoxes.empty() ? "" : ", ") + std::to_string(box);
+    std::printf("{\"window_ms\": %s, \"vmhwm_kib\": %ld, \"exit_ms\": %.3f, \"exit_code\": %d, \"boxes_ms\": [%s]}\n",
         window < 0 ? "null" : std::to_string(window).c_str(), peak, exit,
-        WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+        WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), shownBoxes.c_str());
     return window < 0 ? 1 : 0;
 }

@@ -9,6 +9,8 @@
 //   HugeLine: a file of one 50 MiB line, loaded          against reading its bytes (HugeLineReadFloor)
 // LoadUnsorted shows the full sort of a file whose lines are out of order.
 
+#include "BenchFiles.h"
+
 #include "ledger/TaskClock.h"
 #include "ledger/TaskLine.h"
 #include "storage/DataFile.h"
@@ -51,7 +53,7 @@ std::vector<std::string> taskLines(std::int64_t count)
 struct Fixture
 {
     explicit Fixture(std::int64_t count)
-        : folder(std::filesystem::temp_directory_path() / ("ledora-bench-" + std::to_string(count)))
+        : folder(bench::temporaryPath("ledora-bench-" + std::to_string(count)))
     {
         std::filesystem::create_directories(folder);
         ledger.list().replaceAll(taskLines(count), count - 1);
@@ -214,7 +216,7 @@ struct HugeLineFile
         std::fclose(file);
     }
     ~HugeLineFile() { std::filesystem::remove(path); }
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "ledora-bench-huge-line.txt";
+    std::filesystem::path path = bench::temporaryPath("ledora-bench-huge-line.txt");
 };
 
 void HugeLineReadFloor(benchmark::State &state)

@@ -15,6 +15,10 @@ against its floor measured in the same run:
   start to the first viewable window, 1,000,000 tasks against the start with 0 tasks
   peak memory (VmHWM), 1,000,000 tasks             against the start with 0 tasks plus 1.5 x the file's size
   SIGTERM to the end with its save, 1,000,000 tasks against cp and sync of that file
+  start to the main window, 100,000 tasks, with the journal of a day's work that a killed run left
+                                                   against the start with 100,000 tasks and no journal; the
+                                                   information box that says what was restored shows first,
+                                                   and the probe closes it as soon as it is viewable
 
 It is a measurement, not a test: nothing fails on a slow machine.
 
@@ -107,14 +111,43 @@ class Desktop:
                 process.kill()
 
 
-def probe(arguments, desktop, folder, command):
-    """One start: exec to the first viewable window, VmHWM, SIGTERM to the end."""
-    result = subprocess.run([arguments.probe, "--settle", str(arguments.settle), "--"] + command, cwd=folder,
+def probe(arguments, desktop, folder, command, past=0):
+    """One start: exec to the first viewable window (past that many boxes, each closed at once), VmHWM, SIGTERM
+    to the end."""
+    result = subprocess.run([arguments.probe, "--settle", str(arguments.settle), "--past", str(past), "--"]
+                            + command, cwd=folder,
                             env=desktop.environment(folder), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True, timeout=120)
     figures = json.loads(result.stdout.strip().splitlines()[-1])
     if figures.get("window_ms") is None:
         raise RuntimeError("%s showed no window: %s" % (command[0], figures))
+    return figures
+
+
+def day_journal(arguments, desktop, top, source):
+    """The journal that a day of work on the data file leaves when the run is killed at its end (written by
+    bench/DayJournalWriter.cpp under the regional settings the program starts with), as bytes."""
+    folder = tempfile.mkdtemp(dir=top)
+    try:
+        shutil.copyfile(source, os.path.join(folder, "lddata.txt"))
+        subprocess.run([arguments.day_journal, folder], env=desktop.environment(folder), check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        with open(os.path.join(folder, "lddata.txt.journal"), "rb") as file:
+            return file.read()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def journal_start(arguments, desktop, folder, source, journal, program):
+    """The start with the day's journal beside the data file, to the main window past the box that says what
+    was restored."""
+    shutil.copyfile(source, os.path.join(folder, "lddata.txt"))
+    with open(os.path.join(folder, "lddata.txt.journal"), "wb") as file:
+        file.write(journal)
+    os.sync()
+    figures = probe(arguments, desktop, folder, [program], past=1)
+    if len(figures.get("boxes_ms", [])) != 1:
+        raise RuntimeError("the start did not replay the journal: %s" % figures)
     return figures
 
 
@@ -140,15 +173,18 @@ def main():
                         help="milliseconds after the window before the peak memory is read (default: 500)")
     parser.add_argument("--no-huge", action="store_true", help="leave out the single 50 MiB line")
     parser.add_argument("--no-million", action="store_true", help="leave out the 1,000,000 tasks")
+    parser.add_argument("--no-journal", action="store_true", help="leave out the start with a day's journal")
     parser.add_argument("--cases", help="only these cases, separated by commas (floor, empty, large, copy, read, "
-                        "huge, hugeactive, million, copy-million), for a quick look; the table then shows what they allow")
+                        "huge, hugeactive, million, copy-million, journal), for a quick look; the table then shows "
+                        "what they allow")
     arguments = parser.parse_args()
     build = os.path.abspath(arguments.build)
     arguments.program = os.path.abspath(arguments.program) if arguments.program else os.path.join(build, "ledora")
     arguments.floor = os.path.join(build, "bench", "ledora_startup_floor")
     arguments.probe = os.path.join(build, "bench", "ledora_startup_probe")
+    arguments.day_journal = os.path.join(build, "bench", "ledora_day_journal")
     arguments.against = os.path.abspath(arguments.against) if arguments.against else None
-    for path in (arguments.program, arguments.floor, arguments.probe) + ((arguments.against,) if arguments.against else ()):
+    for path in (arguments.program, arguments.floor, arguments.probe, arguments.day_journal) + ((arguments.against,) if arguments.against else ()):
         if not os.access(path, os.X_OK):
             sys.exit("%s is not built (make build)" % path)
 
@@ -172,6 +208,10 @@ def main():
 
         cases = ["floor", "empty", "large", "copy", "read"] + ([] if arguments.no_huge else ["huge", "hugeactive"]) \
             + ([] if arguments.no_million else ["million", "copy-million"])
+        journal = None
+        if not arguments.no_journal:
+            cases.append("journal")
+            journal = day_journal(arguments, desktop, top, sources["large"])
         if arguments.cases:
             cases = [case for case in cases if case in arguments.cases.split(",")]
         if arguments.against:
@@ -189,6 +229,9 @@ def main():
                         source = sources["large" if case == "copy" else "million"]
                         figures[case].append(timed(["sh", "-c", "cp '%s' lddata.txt && sync lddata.txt"
                                                     % source], folder))
+                    elif case.partition("@")[0] == "journal":
+                        figures[case].append(journal_start(arguments, desktop, folder, sources["large"], journal,
+                                                           arguments.against if "@" in case else arguments.program))
                     elif case == "read":
                         figures[case].append(timed(["cat", sources["huge" if "huge" in files else "large"]], folder))
                     else:
@@ -209,6 +252,11 @@ def main():
         for case in cases:
             print("%s: %s" % (case, figures[case] if case in ("copy", "read", "copy-million") else
                               {key: median([run[key] for run in figures[case]]) for key in figures[case][0]}))
+        for suffix in ("", "@against"):
+            if "journal" + suffix in figures and "large" + suffix in figures:
+                print("journal%s: start to the main window %.2f x the start without a journal" % (suffix, median(
+                    [run["window_ms"] for run in figures["journal" + suffix]]) / median(
+                    [run["window_ms"] for run in figures["large" + suffix]])))
         for suffix in ("", "@against") if arguments.against else ():
             def of(case, key):
                 return median([run[key] for run in figures[case + suffix]])
@@ -264,6 +312,12 @@ def main():
         rows.append(("SIGTERM to exit with its save, 1,000,000 tasks", "%.0f ms" % of("million", "exit_ms"),
                      "%.0f ms cp + sync" % median(figures["copy-million"]),
                      "%.2f x" % (of("million", "exit_ms") / median(figures["copy-million"])), "<= 2 x"))
+    if "journal" in figures:
+        rows.append(("start to the main window, 100,000 tasks, a day's journal replayed",
+                     "%.0f ms (its box at %.0f ms)" % (of("journal", "window_ms"),
+                                                       median([run["boxes_ms"][0] for run in figures["journal"]])),
+                     "%.0f ms 100,000 tasks" % of("large", "window_ms"),
+                     "%.2f x" % (of("journal", "window_ms") / of("large", "window_ms")), "<= 1.2 x"))
     print("\nStart-up and exit, medians of %d interleaved rounds:\n" % arguments.rounds)
     print("| what | ledora | floor (same run) | ratio | goal |")
     print("|---|---|---|---|---|")

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ledora {
@@ -18,6 +19,29 @@ template<typename T> class GapVector final
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
+    GapVector() = default;
+    GapVector(const GapVector &) = default;
+    GapVector &operator=(const GapVector &) = default;
+    // What a move leaves is empty, as what a vector's move leaves, gap and all.
+    GapVector(GapVector &&other) noexcept
+        : m_values(std::move(other.m_values))
+        , m_gapAt(std::exchange(other.m_gapAt, 0))
+        , m_gap(std::exchange(other.m_gap, 0))
+    {
+        other.m_values.clear();
+    }
+    GapVector &operator=(GapVector &&other) noexcept
+    {
+        if (this != &other) {
+            m_values = std::move(other.m_values);
+            other.m_values.clear();
+            m_gapAt = std::exchange(other.m_gapAt, 0);
+            m_gap = std::exchange(other.m_gap, 0);
+        }
+        return *this;
+    }
+    ~GapVector() = default;
+
     std::size_t size() const { return m_values.size() - m_gap; }
     bool empty() const { return size() == 0; }
     std::size_t capacity() const { return m_values.capacity(); }

@@ -219,7 +219,7 @@ private:
 
 bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
 {
-    if (m_clock.list().lines().size() >= linesMadeAlongside) {
+    if (m_making == Making::Alongside && m_clock.list().lines().size() >= linesMadeAlongside) {
         try {
             return PiecesAlongside().run(m_clock, put);
         } catch (const std::system_error &) {

@@ -27,13 +27,20 @@ inline const std::filesystem::path dataFileName = "lddata.txt";
 class DataFileText final : public TextPieces
 {
 public:
-    explicit DataFileText(const TaskClock &clock)
+    // How the pieces of a long list are made: on a thread of their own while the write takes them, so that a save
+    // formats and writes at once; or one after the other as they are taken, where what takes them only reads them
+    // (the print of a state), and a thread would cost more than it saves.
+    enum class Making { Alongside, AsTaken };
+
+    explicit DataFileText(const TaskClock &clock, Making making = Making::Alongside)
         : m_clock(clock)
+        , m_making(making)
     { }
     bool writeTo(const std::function<bool(std::string_view)> &put) const override;
 
 private:
     const TaskClock &m_clock;
+    Making m_making;
 };
 
 // The same text whole.

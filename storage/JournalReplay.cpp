@@ -90,7 +90,8 @@ bool takeState(std::string_view text, TaskClock &clock)
 
 std::string statePrint(const TaskClock &clock)
 {
-    const DataFileText text(clock);
+    // Nothing is written: the pieces are made only to be fingerprinted.
+    const DataFileText text(clock, DataFileText::Making::AsTaken);
     const DiskVersion::FingerprintedText printed(text);
     printed.writeTo([](std::string_view) { return true; });
     DiskVersion version;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -149,6 +150,140 @@ TEST(TextLines, ALineOfTheSameLengthIsWrittenInPlace)
     EXPECT_EQ(lines[1].data(), start);
     lines.replace(0, std::string(lines[0].substr(0, 4)) + "-" + std::string(lines[0].substr(0, 5)));
     EXPECT_EQ(lines.toStrings(), (std::vector<std::string> { "firs-first", "SECOND" }));
+}
+
+// Lines inserted and removed near the first line leave a gap among the spans where the last change was: every
+// other change, a copy, a move and a full block that is compacted see the lines alone.
+TEST(TextLines, ChangesNearTheFirstLineKeepEveryOtherChangeToTheLines)
+{
+    TextLines lines;
+    std::vector<std::string> expected;
+    lines.reserve(12, 12 * 8); // a block that fills soon, so that the steps compact it and make it anew
+    for (int i = 0; i < 12; ++i) {
+        lines.push_back("line " + std::to_string(i));
+        expected.push_back("line " + std::to_string(i));
+    }
+    const auto insert = [&](std::size_t at, const std::string &line) {
+        lines.insert(at, line);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), line);
+    };
+    const auto erase = [&](std::size_t at) {
+        lines.erase(at);
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "the first two removed",
+            [&] {
+                erase(0);
+                erase(0);
+            } },
+        { "one removed in the first half", [&] { erase(3); } },
+        { "one inserted first", [&] { insert(0, "new first"); } },
+        { "one inserted in the first half", [&] { insert(2, "new second half"); } },
+        { "one removed last", [&] { erase(expected.size() - 1); } },
+        { "a longer line in the first half, the block full",
+            [&] {
+                lines.replace(1, std::string(40, 'x'));
+                expected[1] = std::string(40, 'x');
+            } },
+        { "the same length in place",
+            [&] {
+                lines.replace(0, "NEW FIRST");
+                expected[0] = "NEW FIRST";
+            } },
+        { "one added at the end",
+            [&] {
+                lines.push_back("appended");
+                expected.push_back("appended");
+            } },
+        { "more at the end of the last",
+            [&] {
+                lines.appendToBack(" and more");
+                expected.back() += " and more";
+            } },
+        { "the last taken off",
+            [&] {
+                lines.pop_back();
+                expected.pop_back();
+            } },
+        { "the first two removed again",
+            [&] {
+                erase(0);
+                erase(0);
+            } },
+        { "put in reverse",
+            [&] {
+                std::vector<std::size_t> order(expected.size());
+                std::iota(order.rbegin(), order.rend(), std::size_t { 0 });
+                lines.reorder(order);
+                std::reverse(expected.begin(), expected.end());
+            } },
+        { "one removed first after the reorder", [&] { erase(0); } },
+        { "room handed back", [&] { lines.shrinkToFit(); } },
+        { "removed down to none from the first",
+            [&] {
+                while (!expected.empty())
+                    erase(0);
+            } },
+        { "inserted into none", [&] { insert(0, "alone"); } },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ASSERT_EQ(lines.toStrings(), expected);
+        ASSERT_EQ(lines.size(), expected.size());
+        const TextLines copy = lines;
+        EXPECT_EQ(copy.toStrings(), expected);
+    }
+}
+
+// Lines removed from the top and added at the bottom, day after day, leave the room the lines take as it was.
+TEST(TextLines, LinesRemovedFirstAndAddedLastDoNotMakeTheRoomGrow)
+{
+    TextLines lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back("line " + std::to_string(i));
+    const auto spansRoom = [&] {
+        std::vector<std::size_t> room;
+        lines.adviseRoom([&](void *, std::size_t size) { room.push_back(size); });
+        return room.at(1);
+    };
+    const auto removeFirstAddLast = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            lines.erase(0);
+            lines.push_back("added");
+            lines.erase(1);
+            lines.insert(lines.size() - 1, "inserted");
+        }
+    };
+    removeFirstAddLast(1000);
+    const std::size_t settled = spansRoom();
+    removeFirstAddLast(20000);
+    EXPECT_EQ(spansRoom(), settled);
+    EXPECT_EQ(lines.size(), 100U);
+    EXPECT_EQ(lines.back(), "added");
+}
+
+// Lines moved away leave none behind, and what they were moved from takes lines again.
+TEST(TextLines, LinesMovedAwayLeaveAnEmptyListThatTakesLinesAgain)
+{
+    TextLines lines { "a", "b", "c", "d", "e" };
+    lines.erase(1); // a gap among the spans
+    TextLines moved = std::move(lines);
+    EXPECT_EQ(moved.toStrings(), (std::vector<std::string> { "a", "c", "d", "e" }));
+    EXPECT_TRUE(lines.empty()); // NOLINT(bugprone-use-after-move): what a move leaves is part of the type
+    lines.push_back("again");
+    lines.insert(0, "first");
+    EXPECT_EQ(lines.toStrings(), (std::vector<std::string> { "first", "again" }));
+    moved.erase(0);
+    lines = std::move(moved);
+    EXPECT_EQ(lines.toStrings(), (std::vector<std::string> { "c", "d", "e" }));
+    EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
 }
 
 TEST(TextLines, ListsOfStringsAndViewsGiveTheSameLines)

@@ -48,7 +48,7 @@ TEST_F(DataFileTest, HoldsTheLinesTheIndexAndTheStamp)
 // A long list goes to the disk in pieces, a line longer than a piece as one piece of its own, and together they
 // are the text whole; a failed piece is the last one offered. A list of many lines has its pieces made on a
 // thread of their own while the ones before are written, in pieces of up to 1 MiB, which must change nothing
-// of this.
+// of this; so must making them as they are taken, as the print of a state does.
 TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
 {
     struct Case
@@ -56,10 +56,12 @@ TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
         const char *name;
         int lines;
         std::size_t largestPiece;
+        DataFileText::Making making = DataFileText::Making::Alongside;
     };
     const Case cases[] = {
         { "made as written", 3000, 64 * 1024 },
         { "made alongside the write", 40000, 1024 * 1024 },
+        { "many lines made as taken", 40000, 64 * 1024, DataFileText::Making::AsTaken },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +77,7 @@ TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
         expected += "7\r\n12/20/26 08:59:00\r\n";
 
         std::vector<std::string> pieces;
-        ASSERT_TRUE(DataFileText(ledger).writeTo([&](std::string_view piece) {
+        ASSERT_TRUE(DataFileText(ledger, c.making).writeTo([&](std::string_view piece) {
             pieces.emplace_back(piece);
             return true;
         }));
@@ -93,8 +95,9 @@ TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
 
         for (const std::size_t failing : { std::size_t { 1 }, std::size_t { 3 }, pieces.size() }) {
             std::size_t offered = 0;
-            EXPECT_FALSE(
-                DataFileText(ledger).writeTo([&offered, failing](std::string_view) { return ++offered < failing; }));
+            EXPECT_FALSE(DataFileText(ledger, c.making).writeTo([&offered, failing](std::string_view) {
+                return ++offered < failing;
+            }));
             EXPECT_EQ(offered, failing) << "no piece after a failed one";
         }
     }
