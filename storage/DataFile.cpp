@@ -431,12 +431,19 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 }
 
 void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
-    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept)
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept, const std::function<void()> &beforeReplace)
 {
     // Reading the old file back costs about as much as writing the new one: the two go side by side, and the
     // new file waits for the comparison only before it takes the old one's place. A file system that cannot
-    // read alongside a write compares first, as keepChangedDataFile does.
-    const auto compare = [&path, &known, &fileSystem] { return changedOnDisk(path, known, fileSystem); };
+    // read alongside a write compares first, as keepChangedDataFile does. An old file found unchanged is read no
+    // more: what the system keeps of it in memory goes while the new file is written, rather than in the step
+    // that puts the new file in its place.
+    const auto compare = [&path, &known, &fileSystem] {
+        const std::optional<bool> changed = changedOnDisk(path, known, fileSystem);
+        if (changed == false)
+            fileSystem.forgetContent(path);
+        return changed;
+    };
     std::future<std::optional<bool>> changed;
     if (fileSystem.readsWhileWriting()) {
         try {
@@ -445,15 +452,20 @@ void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPi
             // No thread to be had: the comparison comes first.
         }
     }
+    const auto replacing = [&beforeReplace] {
+        if (beforeReplace)
+            beforeReplace();
+    };
     if (!changed.valid()) {
         if (auto keptNow = keepIfChanged(path, compare(), known, fileSystem))
             kept = std::move(keptNow);
-        writeTextFile(path, text, fileSystem);
+        writeTextFile(path, text, fileSystem, replacing);
         return;
     }
     writeTextFile(path, text, fileSystem, [&] {
         if (auto keptNow = keepIfChanged(path, changed.get(), known, fileSystem))
             kept = std::move(keptNow);
+        replacing();
     });
 }
 

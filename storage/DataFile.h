@@ -10,6 +10,7 @@
 #include "ledger/TaskClock.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,9 +91,11 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 // wrote: writes the text as writeTextFile does, while the file on disk is compared with `known` alongside
 // (on a thread of its own where the file system allows); a version that changed is kept before the new file
 // takes its place, and its name is left in `kept`, also where the write then fails. The failures are those of
-// keepChangedDataFile followed by writeTextFile, the first of them passed on.
+// keepChangedDataFile followed by writeTextFile, the first of them passed on. `beforeReplace`, where given, runs
+// after that comparison and before the old file goes, as writeTextFile's step does.
 void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
-    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept);
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept,
+    const std::function<void()> &beforeReplace = {});
 
 // Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
 // folder that takes it, under a name that no earlier rescue file has. Returns the file written,

@@ -300,13 +300,22 @@ void TMainForm::writeDataFile()
     const storage::DiskVersion::FingerprintedText printed(text);
     if (journaled) {
         // Before the new version is put in place, the journal notes it on the disk: a start after a run that
-        // ended right after the save then finds the file holding everything the journal says.
-        const NotedText noted(printed, [this](const std::string &print) {
+        // ended right after the save then finds the file holding everything the journal says. The note goes to
+        // the disk while the new file does, and is waited for before the new file takes the old one's place;
+        // where the file is written over in place, which comes after that step, it is waited for before that.
+        bool replacing = false;
+        const NotedText noted(printed, [this, &replacing](const std::string &print) {
             m_journalWriter->append({ m_services.clock.now(), storage::JournalSaving { print } });
-            m_journalWriter->handOverAndWait();
+            if (replacing)
+                m_journalWriter->handOverAndWait();
+            else
+                m_journalWriter->handOver();
         });
         storage::writeDataFileKeepingChanged(
-            storage::dataFileName, noted, m_diskVersion, m_services.fileSystem, m_keptUntold);
+            storage::dataFileName, noted, m_diskVersion, m_services.fileSystem, m_keptUntold, [this, &replacing] {
+                replacing = true;
+                m_journalWriter->handOverAndWait();
+            });
     } else {
         storage::writeDataFileKeepingChanged(
             storage::dataFileName, printed, m_diskVersion, m_services.fileSystem, m_keptUntold);
