@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataFile.h"
 
+#include "JournalReplay.h"
 #include "SafeWrite.h"
 #include "TextFile.h"
 
@@ -62,7 +63,7 @@ namespace {
 
 // Hands the data file's text to `put` in pieces: the task lines, then the index line and the stamp, each
 // ended by CR LF. A line longer than a piece goes as it stands.
-template<typename Room, typename Put> bool passText(const TaskClock &clock, Room &room, const Put &put)
+template<typename Room, typename Put> bool passText(const DataFileText::State &state, Room &room, const Put &put)
 {
     Piece *piece = room();
     if (!piece)
@@ -80,12 +81,11 @@ template<typename Room, typename Put> bool passText(const TaskClock &clock, Room
         piece->add(text);
         return true;
     };
-    const TaskList &list = clock.list();
-    for (const std::string_view line : list.lines()) {
+    for (const std::string_view line : state.lines) {
         if (!add(line) || !add("\r\n"))
             return false;
     }
-    return add(std::to_string(list.selection())) && add("\r\n") && add(clock.stamp()) && add("\r\n")
+    return add(std::to_string(state.selection)) && add("\r\n") && add(state.stamp) && add("\r\n")
         && (piece->empty() || put(*piece));
 }
 
@@ -98,17 +98,17 @@ constexpr std::size_t linesMadeAlongside = 16 * 1024;
 class PiecesAlongside final
 {
 public:
-    bool run(const TaskClock &clock, const std::function<bool(std::string_view)> &put)
+    bool run(const DataFileText::State &state, const std::function<bool(std::string_view)> &put)
     {
         m_free.reserve(m_pieces.size());
         for (Piece &piece : m_pieces)
             m_free.push_back(&piece);
-        std::thread maker([this, &clock] {
+        std::thread maker([this, &state] {
             bool made = false;
             std::exception_ptr failure;
             try {
                 Room room { *this };
-                made = passText(clock, room, [this](auto &&text) { return handOver(Item(text)); });
+                made = passText(state, room, [this](auto &&text) { return handOver(Item(text)); });
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -217,11 +217,19 @@ private:
 
 } // namespace
 
+DataFileText::State DataFileText::state() const
+{
+    if (m_clock)
+        return { m_clock->list().lines(), m_clock->list().selection(), m_clock->stamp() };
+    return { *m_lines, m_selection, m_stamp };
+}
+
 bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
 {
-    if (m_clock.list().lines().size() >= linesMadeAlongside) {
+    const State state = this->state();
+    if (state.lines.size() >= linesMadeAlongside) {
         try {
-            return PiecesAlongside().run(m_clock, put);
+            return PiecesAlongside().run(state, put);
         } catch (const std::system_error &) {
             // No thread to be had: the pieces are made as they are written.
         }
@@ -231,7 +239,7 @@ bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) con
         piece.clear();
         return &piece;
     };
-    return passText(m_clock, room, [&put](auto &&text) {
+    return passText(state, room, [&put](auto &&text) {
         if constexpr (std::is_same_v<std::decay_t<decltype(text)>, Piece>)
             return put(text.text());
         else
@@ -340,10 +348,14 @@ DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &file
     }
     try {
         parseDataFileLines(splitter.finish(), content, collation);
-        // The first totals follow at once; counted here, they cost the thread that read the file, not the window.
+        // The first totals follow at once, and the print of the state taken that a journal's base names; made here,
+        // they cost the thread that read the file, not the window.
         content.lines.total.countAhead(content.lines.lines);
+        if (!content.failure)
+            content.statePrint = statePrint(content.lines.lines, content.lines.selection(), *content.stamp);
     } catch (const std::bad_alloc &) {
         content.lines = {};
+        content.statePrint.clear();
         content.failure = tooLargeToLoad(path);
     }
     return content;

@@ -24,17 +24,35 @@ namespace ledora::storage {
 inline const std::filesystem::path dataFileName = "lddata.txt";
 
 // The data file's text, handed to a write in pieces of about 64 KiB, so that a long list is never held a
-// second time as one text.
+// second time as one text: of the clock's state as it stands when the text is written, or of a state given in
+// its parts (the lines in list order, the selection index and the stamp).
 class DataFileText final : public TextPieces
 {
 public:
     explicit DataFileText(const TaskClock &clock)
-        : m_clock(clock)
+        : m_clock(&clock)
+    { }
+    DataFileText(const TextLines &lines, std::int64_t selection, std::string_view stamp)
+        : m_lines(&lines)
+        , m_selection(selection)
+        , m_stamp(stamp)
     { }
     bool writeTo(const std::function<bool(std::string_view)> &put) const override;
 
+    struct State
+    {
+        const TextLines &lines;
+        std::int64_t selection;
+        std::string_view stamp;
+    };
+
 private:
-    const TaskClock &m_clock;
+    State state() const;
+
+    const TaskClock *m_clock = nullptr;
+    const TextLines *m_lines = nullptr;
+    std::int64_t m_selection = -1;
+    std::string_view m_stamp;
 };
 
 // The same text whole.
@@ -56,6 +74,9 @@ struct DataFileContent
     std::optional<std::string> stamp; // taken even where the rest fails, as the load takes it
     std::optional<Failure> failure; // why the load fails, once the stamp is taken
     TaskList::OrderedLines lines;
+    // Where the load does not fail: the print of the state that taking the content leaves (statePrint), made on the
+    // reading thread so that a journal's base costs the taking thread nothing.
+    std::string statePrint;
 };
 
 // Reads the data file once, for its lines and the print of its bytes, and parses and orders them as

@@ -67,9 +67,10 @@ bool apply(const JournalChange &change, TaskClock &clock)
 
 } // namespace
 
-std::string statePrint(const TaskClock &clock)
+namespace {
+
+std::string printOf(const DataFileText &text)
 {
-    const DataFileText text(clock);
     const DiskVersion::FingerprintedText printed(text);
     printed.writeTo([](std::string_view) { return true; });
     DiskVersion version;
@@ -77,12 +78,25 @@ std::string statePrint(const TaskClock &clock)
     return version.print();
 }
 
-JournalBase journalBase(const DiskVersion &file, const TaskClock &clock)
+} // namespace
+
+std::string statePrint(const TaskClock &clock)
 {
-    return { file.print(), statePrint(clock) };
+    return printOf(DataFileText(clock));
 }
 
-JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded)
+std::string statePrint(const TextLines &lines, std::int64_t selection, std::string_view stamp)
+{
+    return printOf(DataFileText(lines, selection, stamp));
+}
+
+JournalBase journalBase(const DiskVersion &file, const TaskClock &clock, std::string_view knownPrint)
+{
+    return { file.print(), knownPrint.empty() ? statePrint(clock) : std::string(knownPrint) };
+}
+
+JournalFit journalFit(
+    const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded, std::string_view loadedPrint)
 {
     if (!content.hasBase())
         return JournalFit::NoBase;
@@ -91,7 +105,7 @@ JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, 
         const auto *saving = std::get_if<JournalSaving>(&content.records.back().change);
         return saving && saving->file == onDisk.print() ? JournalFit::Saved : JournalFit::OtherFile;
     }
-    if (base.state != statePrint(loaded))
+    if (base.state != (loadedPrint.empty() ? statePrint(loaded) : std::string(loadedPrint)))
         return JournalFit::OtherState;
     return JournalFit::Follows;
 }

@@ -244,8 +244,9 @@ private:
     [[noreturn]] void failedLoad(const Failure &failure, const storage::DiskVersion &onDisk);
     // The journal follows the state a load left: it begins anew, or, at the first load, goes on with the journal
     // of a run that did not end once that is replayed.
-    void followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept;
-    void takeEarlierJournal(const storage::DiskVersion &onDisk);
+    // `loadedPrint`: the print of the state the load took, where the read made it; empty otherwise.
+    void followLoad(bool firstLoad, const storage::DiskVersion &onDisk, const std::string &loadedPrint) noexcept;
+    void takeEarlierJournal(const storage::DiskVersion &onDisk, const std::string &loadedPrint);
     // At the end of a run whose save failed: the journal goes where a rescue file holds the run, and is kept
     // otherwise.
     void keepJournalUnless(bool rescued) noexcept;

@@ -115,9 +115,10 @@ void TMainForm::Action10Execute()
     // Whatever way the read or the taking of the lines fails (memory that runs out among them), the load has
     // failed: the file was not loaded whole, and is kept before anything replaces it.
     storage::DiskVersion onDisk;
+    std::string loadedPrint;
     {
         // Whatever the load's outcome, the journal then follows the state it left, before the day rule.
-        const auto followed = qScopeGuard([&] { followLoad(firstLoad, onDisk); });
+        const auto followed = qScopeGuard([&] { followLoad(firstLoad, onDisk, loadedPrint); });
         const auto quiet = m_recorder.quiet();
         try {
             storage::DataFileContent content;
@@ -127,7 +128,14 @@ void TMainForm::Action10Execute()
                 content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
             onDisk = content.onDisk;
             m_diskVersion = onDisk;
+            // The print the read made of the state is that of the state taken, where the clock took the stamp and
+            // the selection it was made with (the lines are those the list takes).
+            std::string printRead = std::move(content.statePrint);
+            const std::string stampRead = content.stamp.value_or(std::string());
+            const std::int64_t selectionRead = content.lines.selection();
             storage::takeDataFile(std::move(content), m_ledger);
+            if (m_ledger.stamp() == stampRead && m_ledger.list().selection() == selectionRead)
+                loadedPrint = std::move(printRead);
         } catch (const std::bad_alloc &) {
             failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
         } catch (const Failure &failure) {
@@ -142,13 +150,13 @@ void TMainForm::Action10Execute()
     UpdateAll();
 }
 
-void TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk) noexcept
+void TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk, const std::string &loadedPrint) noexcept
 {
     try {
         if (firstLoad && m_journal)
-            takeEarlierJournal(onDisk);
+            takeEarlierJournal(onDisk, loadedPrint);
         else
-            m_recorder.startAfresh(onDisk);
+            m_recorder.startAfresh(onDisk, loadedPrint);
     } catch (const std::exception &) {
         // A journal that could not be read or kept aside stays where it is, for the next start; this run goes on
         // without one.
@@ -157,12 +165,12 @@ void TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk) n
     }
 }
 
-void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
+void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk, const std::string &loadedPrint)
 {
     const std::filesystem::path &path = m_journal->path();
     const auto bytes = storage::readJournal(path, m_services.fileSystem);
     const storage::JournalContent content = storage::parseJournal(bytes ? *bytes : std::string());
-    switch (storage::journalFit(content, onDisk, m_ledger)) {
+    switch (storage::journalFit(content, onDisk, m_ledger, loadedPrint)) {
     case storage::JournalFit::Follows: {
         storage::JournalReplay replay;
         {
@@ -193,7 +201,7 @@ void TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk)
     case storage::JournalFit::NoBase:
         break;
     }
-    m_recorder.startAfresh(onDisk);
+    m_recorder.startAfresh(onDisk, loadedPrint);
 }
 
 void TMainForm::keepJournalUnless(bool rescued) noexcept
