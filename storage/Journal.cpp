@@ -37,22 +37,34 @@ bool Journal::openAt(std::size_t keep)
     return m_file != nullptr;
 }
 
-bool Journal::startAfresh(const JournalRecord &base)
+bool Journal::startAfresh(const JournalRecord &base, bool syncLater)
 {
     m_pending.assign(journalHeading);
     appendJournalRecord(m_pending, base);
     m_onDisk = 0;
+    m_unsynced = false;
     m_taking = openAt(0);
     if (!m_taking) {
         m_pending.clear();
         return false;
     }
-    return handOver();
+    if (!syncLater)
+        return handOver();
+    if (!m_file->write(m_pending)) {
+        // Tried again, the sync with it, at the next hand-over.
+        m_file.reset();
+        return false;
+    }
+    m_onDisk += m_pending.size();
+    m_pending.clear();
+    m_unsynced = true;
+    return true;
 }
 
 bool Journal::resume(std::size_t wholeBytes)
 {
     m_pending.clear();
+    m_unsynced = false;
     m_onDisk = wholeBytes;
     m_taking = openAt(wholeBytes);
     return m_taking;
@@ -74,7 +86,7 @@ bool Journal::handOver()
 {
     if (!m_taking)
         return false;
-    if (m_pending.empty())
+    if (m_pending.empty() && !m_unsynced)
         return true;
     // After a failed hand-over the file is opened again where its whole records end.
     if (!m_file && !openAt(m_onDisk)) {
@@ -82,7 +94,8 @@ bool Journal::handOver()
             close();
         return false;
     }
-    if (!m_file->write(m_pending) || !m_file->sync()) {
+    // Where only the sync of bytes written before is left, nothing is written.
+    if ((!m_pending.empty() && !m_file->write(m_pending)) || !m_file->sync()) {
         m_file.reset();
         if (m_pending.size() > mostPending)
             close();
@@ -90,6 +103,7 @@ bool Journal::handOver()
     }
     m_onDisk += m_pending.size();
     m_pending.clear();
+    m_unsynced = false;
     return true;
 }
 
@@ -97,6 +111,7 @@ void Journal::close()
 {
     m_file.reset();
     m_taking = false;
+    m_unsynced = false;
     m_pending.clear();
 }
 

@@ -59,8 +59,9 @@ public:
     std::size_t pendingBytes() const { return m_pending.size(); }
 
     // Makes the file anew with the heading and the base alone, handed to the disk at once. False when that failed;
-    // the journal then takes nothing.
-    bool startAfresh(const JournalRecord &base);
+    // the journal then takes nothing. With `syncLater`, the heading and the base are written at once and synced at
+    // the next hand-over, as records are: false then only when they could not be written.
+    bool startAfresh(const JournalRecord &base, bool syncLater = false);
     // Goes on with the journal found on disk, whose first `wholeBytes` bytes are its heading and the records that
     // were replayed; the rest is cut off. False when the file cannot be opened; the journal then takes nothing.
     bool resume(std::size_t wholeBytes);
@@ -87,6 +88,7 @@ private:
     bool m_taking = false;
     std::string m_pending;
     std::size_t m_onDisk = 0; // the bytes handed to the disk: the heading and whole records
+    bool m_unsynced = false; // bytes were written that the next hand-over syncs
 };
 
 // The bytes of the journal at that name; nothing when there is none, or it is not a regular file.
