@@ -260,7 +260,9 @@ TEST_F(JournalWiringTest, ASavesNoteIsOnTheDiskBeforeTheOldContentGoes)
     for (const bool inPlace : { false, true }) {
         SCOPED_TRACE(inPlace ? "written over in place" : "a new file put in place");
         journalDisk = &synced;
-        writeDataFile(savedFile);
+        // Written over in place, the file is first larger than what the save writes (its text ends at the NUL), so
+        // that the room the save asks for is there already: wine gives no room beyond a file's end.
+        writeDataFile(inPlace ? savedFile + std::string(4096, '\0') : savedFile);
         // The working directory, named relatively.
         fileSystem.refusedFolder = inPlace ? std::optional<fs::path>(fs::path()) : std::nullopt;
         auto &window = create();
@@ -281,7 +283,7 @@ TEST_F(JournalWiringTest, ASavesNoteIsOnTheDiskBeforeTheOldContentGoes)
         storage::DiskVersion written;
         written.noteOnDisk(dir / "lddata.txt", storage::realFileSystem());
         EXPECT_EQ(saving->file, written.print());
-        EXPECT_NE(dataFile(), savedFile);
+        EXPECT_EQ(dataFile().find(savedFile), std::string::npos);
         destroy();
         fileSystem.refusedFolder.reset();
     }
