@@ -221,6 +221,7 @@ void TaskList::take(OrderedLines ordered, bool reordering)
 {
     if (m_observer)
         m_observer->aboutToReset();
+    const std::int64_t selection = ordered.selection();
     m_lines = std::move(ordered.lines);
     m_outOfPlace.clear();
     m_unordered = false;
@@ -228,8 +229,7 @@ void TaskList::take(OrderedLines ordered, bool reordering)
         m_total.reordered();
     else
         m_total = ordered.total;
-    const bool inside = ordered.selected >= 0 && static_cast<std::uint64_t>(ordered.selected) < m_lines.size();
-    m_selection = inside ? static_cast<int>(ordered.selected) : -1;
+    m_selection = static_cast<int>(selection);
     if (m_observer) {
         m_observer->reset();
         m_observer->selectionChanged();

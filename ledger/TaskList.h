@@ -45,6 +45,12 @@ public:
         TextLines lines;
         std::int64_t selected = -1;
         MinutesTotal total; // of these lines, where it was counted ahead
+
+        // The selection of a list that takes these lines: none where `selected` lies outside them.
+        std::int64_t selection() const
+        {
+            return selected >= 0 && static_cast<std::uint64_t>(selected) < lines.size() ? selected : -1;
+        }
     };
     // Sorts the lines stably; `selected` is an index into the given lines, and the result's selection follows
     // that line to its sorted place (outside them: none selected).

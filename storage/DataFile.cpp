@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataFile.h"
 
+#include "JournalReplay.h"
 #include "SafeWrite.h"
 #include "TextFile.h"
 
@@ -62,7 +63,7 @@ namespace {
 
 // Hands the data file's text to `put` in pieces: the task lines, then the index line and the stamp, each
 // ended by CR LF. A line longer than a piece goes as it stands.
-template<typename Room, typename Put> bool passText(const TaskClock &clock, Room &room, const Put &put)
+template<typename Room, typename Put> bool passText(const DataFileText::State &state, Room &room, const Put &put)
 {
     Piece *piece = room();
     if (!piece)
@@ -80,12 +81,11 @@ template<typename Room, typename Put> bool passText(const TaskClock &clock, Room
         piece->add(text);
         return true;
     };
-    const TaskList &list = clock.list();
-    for (const std::string_view line : list.lines()) {
+    for (const std::string_view line : state.lines) {
         if (!add(line) || !add("\r\n"))
             return false;
     }
-    return add(std::to_string(list.selection())) && add("\r\n") && add(clock.stamp()) && add("\r\n")
+    return add(std::to_string(state.selection)) && add("\r\n") && add(state.stamp) && add("\r\n")
         && (piece->empty() || put(*piece));
 }
 
@@ -98,17 +98,17 @@ constexpr std::size_t linesMadeAlongside = 16 * 1024;
 class PiecesAlongside final
 {
 public:
-    bool run(const TaskClock &clock, const std::function<bool(std::string_view)> &put)
+    bool run(const DataFileText::State &state, const std::function<bool(std::string_view)> &put)
     {
         m_free.reserve(m_pieces.size());
         for (Piece &piece : m_pieces)
             m_free.push_back(&piece);
-        std::thread maker([this, &clock] {
+        std::thread maker([this, &state] {
             bool made = false;
             std::exception_ptr failure;
             try {
                 Room room { *this };
-                made = passText(clock, room, [this](auto &&text) { return handOver(Item(text)); });
+                made = passText(state, room, [this](auto &&text) { return handOver(Item(text)); });
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -217,11 +217,19 @@ private:
 
 } // namespace
 
+DataFileText::State DataFileText::state() const
+{
+    if (m_clock)
+        return { m_clock->list().lines(), m_clock->list().selection(), m_clock->stamp() };
+    return { *m_lines, m_selection, m_stamp };
+}
+
 bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) const
 {
-    if (m_making == Making::Alongside && m_clock.list().lines().size() >= linesMadeAlongside) {
+    const State state = this->state();
+    if (m_making == Making::Alongside && state.lines.size() >= linesMadeAlongside) {
         try {
-            return PiecesAlongside().run(m_clock, put);
+            return PiecesAlongside().run(state, put);
         } catch (const std::system_error &) {
             // No thread to be had: the pieces are made as they are written.
         }
@@ -231,7 +239,7 @@ bool DataFileText::writeTo(const std::function<bool(std::string_view)> &put) con
         piece.clear();
         return &piece;
     };
-    return passText(m_clock, room, [&put](auto &&text) {
+    return passText(state, room, [&put](auto &&text) {
         if constexpr (std::is_same_v<std::decay_t<decltype(text)>, Piece>)
             return put(text.text());
         else
@@ -340,10 +348,14 @@ DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &file
     }
     try {
         parseDataFileLines(splitter.finish(), content, collation);
-        // The first totals follow at once; counted here, they cost the thread that read the file, not the window.
+        // The first totals follow at once, and the print of the state taken that a journal's base names; made here,
+        // they cost the thread that read the file, not the window.
         content.lines.total.countAhead(content.lines.lines);
+        if (!content.failure)
+            content.statePrint = statePrint(content.lines.lines, content.lines.selection(), *content.stamp);
     } catch (const std::bad_alloc &) {
         content.lines = {};
+        content.statePrint.clear();
         content.failure = tooLargeToLoad(path);
     }
     return content;
@@ -431,12 +443,19 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 }
 
 void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
-    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept)
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept, const std::function<void()> &beforeReplace)
 {
     // Reading the old file back costs about as much as writing the new one: the two go side by side, and the
     // new file waits for the comparison only before it takes the old one's place. A file system that cannot
-    // read alongside a write compares first, as keepChangedDataFile does.
-    const auto compare = [&path, &known, &fileSystem] { return changedOnDisk(path, known, fileSystem); };
+    // read alongside a write compares first, as keepChangedDataFile does. An old file found unchanged is read no
+    // more: what the system keeps of it in memory goes while the new file is written, rather than in the step
+    // that puts the new file in its place.
+    const auto compare = [&path, &known, &fileSystem] {
+        const std::optional<bool> changed = changedOnDisk(path, known, fileSystem);
+        if (changed == false)
+            fileSystem.forgetContent(path);
+        return changed;
+    };
     std::future<std::optional<bool>> changed;
     if (fileSystem.readsWhileWriting()) {
         try {
@@ -445,15 +464,20 @@ void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPi
             // No thread to be had: the comparison comes first.
         }
     }
+    const auto replacing = [&beforeReplace] {
+        if (beforeReplace)
+            beforeReplace();
+    };
     if (!changed.valid()) {
         if (auto keptNow = keepIfChanged(path, compare(), known, fileSystem))
             kept = std::move(keptNow);
-        writeTextFile(path, text, fileSystem);
+        writeTextFile(path, text, fileSystem, replacing);
         return;
     }
     writeTextFile(path, text, fileSystem, [&] {
         if (auto keptNow = keepIfChanged(path, changed.get(), known, fileSystem))
             kept = std::move(keptNow);
+        replacing();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "ledger/TaskClock.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ namespace ledora::storage {
 inline const std::filesystem::path dataFileName = "lddata.txt";
 
 // The data file's text, handed to a write in pieces of about 64 KiB, so that a long list is never held a
-// second time as one text.
+// second time as one text: of the clock's state as it stands when the text is written, or of a state given in
+// its parts (the lines in list order, the selection index and the stamp).
 class DataFileText final : public TextPieces
 {
 public:
@@ -33,14 +35,33 @@ public:
     enum class Making { Alongside, AsTaken };
 
     explicit DataFileText(const TaskClock &clock, Making making = Making::Alongside)
-        : m_clock(clock)
+        : m_clock(&clock)
+        , m_making(making)
+    { }
+    DataFileText(
+        const TextLines &lines, std::int64_t selection, std::string_view stamp, Making making = Making::Alongside)
+        : m_lines(&lines)
+        , m_selection(selection)
+        , m_stamp(stamp)
         , m_making(making)
     { }
     bool writeTo(const std::function<bool(std::string_view)> &put) const override;
 
+    struct State
+    {
+        const TextLines &lines;
+        std::int64_t selection;
+        std::string_view stamp;
+    };
+
 private:
-    const TaskClock &m_clock;
-    Making m_making;
+    State state() const;
+
+    const TaskClock *m_clock = nullptr;
+    const TextLines *m_lines = nullptr;
+    std::int64_t m_selection = -1;
+    std::string_view m_stamp;
+    Making m_making = Making::Alongside;
 };
 
 // The same text whole.
@@ -62,6 +83,9 @@ struct DataFileContent
     std::optional<std::string> stamp; // taken even where the rest fails, as the load takes it
     std::optional<Failure> failure; // why the load fails, once the stamp is taken
     TaskList::OrderedLines lines;
+    // Where the load does not fail: the print of the state that taking the content leaves (statePrint), made on the
+    // reading thread so that a journal's base costs the taking thread nothing.
+    std::string statePrint;
 };
 
 // Reads the data file once, for its lines and the print of its bytes, and parses and orders them as
@@ -97,9 +121,11 @@ std::optional<std::filesystem::path> keepChangedDataFile(
 // wrote: writes the text as writeTextFile does, while the file on disk is compared with `known` alongside
 // (on a thread of its own where the file system allows); a version that changed is kept before the new file
 // takes its place, and its name is left in `kept`, also where the write then fails. The failures are those of
-// keepChangedDataFile followed by writeTextFile, the first of them passed on.
+// keepChangedDataFile followed by writeTextFile, the first of them passed on. `beforeReplace`, where given, runs
+// after that comparison and before the old file goes, as writeTextFile's step does.
 void writeDataFileKeepingChanged(const std::filesystem::path &path, const TextPieces &text, DiskVersion &known,
-    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept);
+    FileSystem &fileSystem, std::optional<std::filesystem::path> &kept,
+    const std::function<void()> &beforeReplace = {});
 
 // Keeps the state of a run whose save failed: writes it as lddata.txt.unsaved into the first
 // folder that takes it, under a name that no earlier rescue file has. Returns the file written,

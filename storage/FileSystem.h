@@ -94,6 +94,10 @@ public:
     virtual void remove(const std::filesystem::path &path) = 0;
     // The names of the entries of a folder.
     virtual std::vector<std::filesystem::path> list(const std::filesystem::path &folder) = 0;
+    // Lets the system drop what it keeps in memory of the file's content, which no one reads again: a file about to
+    // be replaced. Putting the new file in place then frees none of it, which for a large file takes a while on
+    // the writer's way. The content itself stays as it is. This default does nothing.
+    virtual void forgetContent(const std::filesystem::path &) { }
 };
 
 FileSystem &realFileSystem();

@@ -215,6 +215,14 @@ public:
         posix::syncFolder(to.parent_path());
         return true;
     }
+
+    void forgetContent(const std::filesystem::path &path) override
+    {
+        // Pages that were written out are dropped, any others stay until they are: nothing changes on the disk.
+        const ReadDescriptor file(posix::openRegular(path, O_RDONLY));
+        if (file.get() >= 0)
+            ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+    }
 };
 
 } // namespace

@@ -39,11 +39,24 @@ bool Journal::openAt(std::size_t keep)
     return m_file != nullptr;
 }
 
-bool Journal::startAfresh(const JournalRecord &base)
+bool Journal::startAfresh(const JournalRecord &base, bool syncLater)
 {
     std::string pending(journalHeading);
     appendJournalRecord(pending, base);
-    return startAfresh(std::move(pending)) && handOver();
+    if (!startAfresh(std::move(pending)))
+        return false;
+    if (!syncLater)
+        return handOver();
+    if (!m_file->write(m_pending)) {
+        // Tried again, the sync with it, at the next hand-over.
+        m_file.reset();
+        return false;
+    }
+    m_onDisk += m_pending.size();
+    m_pending.clear();
+    m_baseBytes = 0;
+    m_unsynced = true;
+    return true;
 }
 
 bool Journal::startAfresh(std::string headingAndBase)
@@ -51,6 +64,7 @@ bool Journal::startAfresh(std::string headingAndBase)
     m_pending = std::move(headingAndBase);
     m_baseBytes = m_pending.size();
     m_onDisk = 0;
+    m_unsynced = false;
     m_taking = openAt(0);
     if (!m_taking)
         close();
@@ -69,6 +83,7 @@ bool Journal::resume(std::size_t wholeBytes)
 {
     m_pending.clear();
     m_baseBytes = 0;
+    m_unsynced = false;
     m_onDisk = wholeBytes;
     m_taking = openAt(wholeBytes);
     return m_taking;
@@ -90,7 +105,7 @@ bool Journal::handOver()
 {
     if (!m_taking)
         return false;
-    if (m_pending.empty())
+    if (m_pending.empty() && !m_unsynced)
         return true;
     // After a failed hand-over the file is opened again where its whole records end.
     if (!m_file && !openAt(m_onDisk)) {
@@ -98,7 +113,8 @@ bool Journal::handOver()
             close();
         return false;
     }
-    if (!m_file->write(m_pending) || !m_file->sync()) {
+    // Where only the sync of bytes written before is left, nothing is written.
+    if ((!m_pending.empty() && !m_file->write(m_pending)) || !m_file->sync()) {
         m_file.reset();
         if (m_pending.size() - m_baseBytes > mostPending)
             close();
@@ -110,6 +126,7 @@ bool Journal::handOver()
         std::string().swap(m_pending);
     else
         m_pending.clear();
+    m_unsynced = false;
     return true;
 }
 
@@ -119,6 +136,7 @@ void Journal::close()
     m_taking = false;
     std::string().swap(m_pending);
     m_baseBytes = 0;
+    m_unsynced = false;
 }
 
 void Journal::remove(FileSystem &fileSystem)

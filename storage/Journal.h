@@ -62,8 +62,9 @@ public:
     std::size_t pendingBytes() const { return m_pending.size(); }
 
     // Makes the file anew with the heading and the base alone, handed to the disk at once. False when that failed;
-    // the journal then takes nothing.
-    bool startAfresh(const JournalRecord &base);
+    // the journal then takes nothing. With `syncLater`, the heading and the base are written at once and synced at
+    // the next hand-over, as records are: false then only when they could not be written.
+    bool startAfresh(const JournalRecord &base, bool syncLater = false);
     // Makes the file anew for the heading and a base given as their text (a large one, that carries the state),
     // taken over as it stands and handed to the disk at the next hand-over. False when the file cannot be made;
     // the journal then takes nothing.
@@ -96,6 +97,7 @@ private:
     std::string m_pending;
     std::size_t m_onDisk = 0; // the bytes handed to the disk: the heading and whole records
     std::size_t m_baseBytes = 0; // of the pending bytes, those of a base not yet on the disk
+    bool m_unsynced = false; // bytes were written that the next hand-over syncs
 };
 
 // The bytes of the journal at that name; nothing when there is none, or it is not a regular file.

@@ -28,8 +28,8 @@ public:
 
     // Opens the file for appending after its first `keep` bytes, cutting off whatever lies beyond them; makes it
     // (with the permissions of `permissionsOf` where that exists) when there is none, and hands its name in the
-    // folder to the disk then. Never follows a link, and opens nothing but a regular file, nor waits for one.
-    // Nothing when it cannot.
+    // folder to the disk with the file's first sync. Never follows a link, and opens nothing but a regular file, nor
+    // waits for one. Nothing when it cannot.
     virtual std::unique_ptr<File> open(
         const std::filesystem::path &path, std::uintmax_t keep, const std::filesystem::path &permissionsOf)
         = 0;

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ledora::storage {
 namespace {
@@ -14,8 +16,10 @@ namespace {
 class DescriptorFile final : public JournalDisk::File
 {
 public:
-    explicit DescriptorFile(int descriptor)
+    // `madeIn`: the folder of a file just made, whose name goes to the disk with the file's first sync.
+    DescriptorFile(int descriptor, std::optional<std::filesystem::path> madeIn)
         : m_descriptor(descriptor)
+        , m_madeIn(std::move(madeIn))
     { }
     ~DescriptorFile() override { ::close(m_descriptor); }
     DescriptorFile(const DescriptorFile &) = delete;
@@ -25,6 +29,9 @@ public:
 
     bool sync() override
     {
+        // The name first: the content is found after a power cut only through it.
+        if (m_madeIn)
+            posix::syncFolder(*std::exchange(m_madeIn, std::nullopt));
 #if defined(__APPLE__)
         return ::fsync(m_descriptor) == 0;
 #else
@@ -34,6 +41,7 @@ public:
 
 private:
     int m_descriptor;
+    std::optional<std::filesystem::path> m_madeIn;
 };
 
 class PosixJournalDisk final : public JournalDisk
@@ -71,9 +79,9 @@ public:
             ::close(descriptor);
             return nullptr;
         }
-        if (made)
-            posix::syncFolder(path.parent_path());
-        return std::make_unique<DescriptorFile>(descriptor);
+        // The folder is synced with the file's first sync, which the journal's writing thread makes.
+        return std::make_unique<DescriptorFile>(
+            descriptor, made ? std::optional<std::filesystem::path>(path.parent_path()) : std::nullopt);
     }
 };
 

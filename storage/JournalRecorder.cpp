@@ -26,11 +26,11 @@ void JournalRecorder::record(JournalChange change)
     m_sink.append({ m_ledger.clock().now(), std::move(change) });
 }
 
-void JournalRecorder::startAfresh(const DiskVersion &file)
+void JournalRecorder::startAfresh(const DiskVersion &file, std::string_view knownPrint)
 {
     m_lost = false;
     takeState();
-    m_sink.begin({ m_ledger.clock().now(), journalBase(file, m_ledger) });
+    m_sink.begin({ m_ledger.clock().now(), journalBase(file, m_ledger, knownPrint) });
 }
 
 void JournalRecorder::startAfreshWithState(const DiskVersion &file)

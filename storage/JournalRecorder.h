@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ledora::storage {
 
@@ -32,8 +33,9 @@ public:
     // Whether the records follow the state.
     bool isFollowing() const { return !m_lost; }
 
-    // The journal begins anew with the state just taken from the data file version `file` (a load, a save).
-    void startAfresh(const DiskVersion &file);
+    // The journal begins anew with the state just taken from the data file version `file` (a load, a save);
+    // `knownPrint`, where not empty, is that state's print, made before.
+    void startAfresh(const DiskVersion &file, std::string_view knownPrint = {});
     // The same after a load of that version that failed part way (a Reload): the state it left is not one the
     // file alone gives, and the base carries it.
     void startAfreshWithState(const DiskVersion &file);

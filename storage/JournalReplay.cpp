@@ -86,12 +86,8 @@ bool takeState(std::string_view text, TaskClock &clock)
     return true;
 }
 
-} // namespace
-
-std::string statePrint(const TaskClock &clock)
+std::string printOf(const DataFileText &text)
 {
-    // Nothing is written: the pieces are made only to be fingerprinted.
-    const DataFileText text(clock, DataFileText::Making::AsTaken);
     const DiskVersion::FingerprintedText printed(text);
     printed.writeTo([](std::string_view) { return true; });
     DiskVersion version;
@@ -99,12 +95,26 @@ std::string statePrint(const TaskClock &clock)
     return version.print();
 }
 
-JournalBase journalBase(const DiskVersion &file, const TaskClock &clock)
+} // namespace
+
+std::string statePrint(const TaskClock &clock)
 {
-    return { file.print(), statePrint(clock) };
+    // Nothing is written: the pieces are made only to be fingerprinted.
+    return printOf(DataFileText(clock, DataFileText::Making::AsTaken));
 }
 
-JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded)
+std::string statePrint(const TextLines &lines, std::int64_t selection, std::string_view stamp)
+{
+    return printOf(DataFileText(lines, selection, stamp, DataFileText::Making::AsTaken));
+}
+
+JournalBase journalBase(const DiskVersion &file, const TaskClock &clock, std::string_view knownPrint)
+{
+    return { file.print(), knownPrint.empty() ? statePrint(clock) : std::string(knownPrint) };
+}
+
+JournalFit journalFit(
+    const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded, std::string_view loadedPrint)
 {
     if (!content.hasBase())
         return JournalFit::NoBase;
@@ -114,7 +124,7 @@ JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, 
         return saving && saving->file == onDisk.print() ? JournalFit::Saved : JournalFit::OtherFile;
     }
     // A base that carries the state follows the file version alone: its state replaces the one the load left.
-    if (!base.stateText && base.state != statePrint(loaded))
+    if (!base.stateText && base.state != (loadedPrint.empty() ? statePrint(loaded) : std::string(loadedPrint)))
         return JournalFit::OtherState;
     return JournalFit::Follows;
 }

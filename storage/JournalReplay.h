@@ -8,7 +8,9 @@
 #include "ledger/TaskClock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ledora::storage {
 
@@ -16,9 +18,12 @@ namespace ledora::storage {
 // stamp. A journal's base names by it the state its load left, so that a journal is replayed only onto a list
 // that the same file put in the same order (a collation changed since orders it otherwise).
 std::string statePrint(const TaskClock &clock);
+// The same of a state given in its parts: the lines in list order, the selection index and the stamp.
+std::string statePrint(const TextLines &lines, std::int64_t selection, std::string_view stamp);
 
-// The base of a journal that follows the state just taken from the data file version `file`.
-JournalBase journalBase(const DiskVersion &file, const TaskClock &clock);
+// The base of a journal that follows the state just taken from the data file version `file`; `knownPrint`, where
+// not empty, is that state's print, made before.
+JournalBase journalBase(const DiskVersion &file, const TaskClock &clock, std::string_view knownPrint = {});
 
 enum class JournalFit {
     Follows, // the base names the data file on disk and the state its load left, or carries the state itself
@@ -28,8 +33,10 @@ enum class JournalFit {
     OtherState, // the same file, but its load left another state
 };
 
-// Whether the journal may be replayed onto the clock that has just taken the data file read as `onDisk`.
-JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded);
+// Whether the journal may be replayed onto the clock that has just taken the data file read as `onDisk`;
+// `loadedPrint`, where not empty, is the print of the state it took, made before.
+JournalFit journalFit(const JournalContent &content, const DiskVersion &onDisk, const TaskClock &loaded,
+    std::string_view loadedPrint = {});
 
 struct JournalReplay
 {

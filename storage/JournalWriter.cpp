@@ -73,9 +73,20 @@ bool JournalWriter::isTaking() const
 
 bool JournalWriter::startAfresh(const JournalRecord &base)
 {
-    const auto lock = stillWriter();
-    const bool started = m_journal.startAfresh(base);
-    m_taking = m_journal.isTaking();
+    bool started = false;
+    {
+        const auto lock = stillWriter();
+        // The heading and the base are written here, where whoever looks at the file finds them at once, and synced
+        // on the writing thread: a load or a save then waits for no sync of the disk. Records that come later are
+        // synced after them, in the order taken.
+        started = m_journal.startAfresh(base, true);
+        m_taking = m_journal.isTaking();
+        if (m_taking) {
+            ++m_handOvers;
+            m_kicked = true;
+        }
+    }
+    m_wake.notify_one();
     return started;
 }
 

@@ -244,10 +244,12 @@ private:
     [[nodiscard]] Failure failedLoad(const Failure &failure, const storage::DiskVersion &onDisk);
     // The journal follows the state a load left: it begins anew, or, at the first load, goes on with the journal
     // of a run that did not end once that is replayed.
-    // `loaded`: the load took the whole file; false where it failed part way. True where the journal of a run that
-    // did not end changed the state the load left.
-    bool followLoad(bool firstLoad, const storage::DiskVersion &onDisk, bool loaded) noexcept;
-    bool takeEarlierJournal(const storage::DiskVersion &onDisk, bool loaded);
+    // `loaded`: the load took the whole file; false where it failed part way. `loadedPrint`: the print of the state
+    // the load took, where the read made it; empty otherwise. True where the journal of a run that did not end
+    // changed the state the load left.
+    bool followLoad(
+        bool firstLoad, const storage::DiskVersion &onDisk, bool loaded, const std::string &loadedPrint) noexcept;
+    bool takeEarlierJournal(const storage::DiskVersion &onDisk, bool loaded, const std::string &loadedPrint);
     // The state a journal's base carried has taken the place of what the load left: the file on disk is then
     // not what the window shows, and is kept before a save replaces it.
     void keepFileNotShown(const storage::DiskVersion &onDisk, bool loaded);

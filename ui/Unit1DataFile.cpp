@@ -118,9 +118,10 @@ void TMainForm::Action10Execute()
     bool loaded = false;
     bool restored = false;
     std::optional<Failure> failure;
+    std::string loadedPrint;
     {
         // Whatever the load's outcome, the journal then follows the state it left, before the day rule.
-        const auto followed = qScopeGuard([&] { restored = followLoad(firstLoad, onDisk, loaded); });
+        const auto followed = qScopeGuard([&] { restored = followLoad(firstLoad, onDisk, loaded, loadedPrint); });
         const auto quiet = m_recorder.quiet();
         try {
             storage::DataFileContent content;
@@ -130,9 +131,16 @@ void TMainForm::Action10Execute()
                 content = storage::readDataFile(storage::dataFileName, m_services.fileSystem, m_services.collation);
             onDisk = content.onDisk;
             m_diskVersion = onDisk;
+            // The print the read made of the state is that of the state taken, where the clock took the stamp and
+            // the selection it was made with (the lines are those the list takes).
+            std::string printRead = std::move(content.statePrint);
+            const std::string stampRead = content.stamp.value_or(std::string());
+            const std::int64_t selectionRead = content.lines.selection();
             storage::takeDataFile(std::move(content), m_ledger);
             m_dataFileUnloaded = false;
             loaded = true;
+            if (m_ledger.stamp() == stampRead && m_ledger.list().selection() == selectionRead)
+                loadedPrint = std::move(printRead);
         } catch (const std::bad_alloc &) {
             failure = failedLoad(storage::tooLargeToLoad(storage::dataFileName), onDisk);
         } catch (const Failure &failed) {
@@ -162,13 +170,14 @@ void TMainForm::Action10Execute()
     throw *failure;
 }
 
-bool TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk, bool loaded) noexcept
+bool TMainForm::followLoad(
+    bool firstLoad, const storage::DiskVersion &onDisk, bool loaded, const std::string &loadedPrint) noexcept
 {
     try {
         if (firstLoad && m_journal)
-            return takeEarlierJournal(onDisk, loaded);
+            return takeEarlierJournal(onDisk, loaded, loadedPrint);
         if (loaded || firstLoad)
-            m_recorder.startAfresh(onDisk);
+            m_recorder.startAfresh(onDisk, loadedPrint);
         else
             // A Reload that failed part way kept lines of the run that no file holds: the journal carries them.
             m_recorder.startAfreshWithState(onDisk);
@@ -181,13 +190,13 @@ bool TMainForm::followLoad(bool firstLoad, const storage::DiskVersion &onDisk, b
     return false;
 }
 
-bool TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk, bool loaded)
+bool TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk, bool loaded, const std::string &loadedPrint)
 {
     const std::filesystem::path &path = m_journal->path();
     const std::string bytes = storage::readJournal(path, m_services.fileSystem).value_or(std::string());
     // The content views the state a base carries in the bytes.
     const storage::JournalContent content = storage::parseJournal(bytes);
-    switch (storage::journalFit(content, onDisk, m_ledger)) {
+    switch (storage::journalFit(content, onDisk, m_ledger, loadedPrint)) {
     case storage::JournalFit::Follows: {
         storage::JournalReplay replay;
         {
@@ -227,7 +236,7 @@ bool TMainForm::takeEarlierJournal(const storage::DiskVersion &onDisk, bool load
     case storage::JournalFit::NoBase:
         break;
     }
-    m_recorder.startAfresh(onDisk);
+    m_recorder.startAfresh(onDisk, loadedPrint);
     return false;
 }
 
@@ -347,13 +356,22 @@ void TMainForm::writeDataFile()
     const storage::DiskVersion::FingerprintedText printed(text);
     if (journaled) {
         // Before the new version is put in place, the journal notes it on the disk: a start after a run that
-        // ended right after the save then finds the file holding everything the journal says.
-        const NotedText noted(printed, [this](const std::string &print) {
+        // ended right after the save then finds the file holding everything the journal says. The note goes to
+        // the disk while the new file does, and is waited for before the new file takes the old one's place;
+        // where the file is written over in place, which comes after that step, it is waited for before that.
+        bool replacing = false;
+        const NotedText noted(printed, [this, &replacing](const std::string &print) {
             m_journalWriter->append({ m_services.clock.now(), storage::JournalSaving { print } });
-            m_journalWriter->handOverAndWait();
+            if (replacing)
+                m_journalWriter->handOverAndWait();
+            else
+                m_journalWriter->handOver();
         });
         storage::writeDataFileKeepingChanged(
-            storage::dataFileName, noted, m_diskVersion, m_services.fileSystem, m_keptUntold);
+            storage::dataFileName, noted, m_diskVersion, m_services.fileSystem, m_keptUntold, [this, &replacing] {
+                replacing = true;
+                m_journalWriter->handOverAndWait();
+            });
     } else {
         storage::writeDataFileKeepingChanged(
             storage::dataFileName, printed, m_diskVersion, m_services.fileSystem, m_keptUntold);

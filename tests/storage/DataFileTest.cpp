@@ -4,6 +4,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "storage/JournalReplay.h"
 #include "storage/TextFile.h"
 #include "support/FakeClock.h"
 #include "support/ForwardingFileSystem.h"
@@ -12,6 +13,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace ledora::storage {
 namespace {
@@ -155,6 +159,51 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
         DataFileContent content = readDataFile(path, realFileSystem(), collation);
         EXPECT_EQ(content.onDisk.differs(c.file ? std::optional<std::string_view>(*c.file) : std::nullopt), false);
         EXPECT_EQ(outcome(readAhead, [&] { takeDataFile(std::move(content), readAhead); }), expected);
+    }
+}
+
+// The print a read makes of the state its content leaves, for a journal's base, is the print of the state a clock has
+// once it took that content, whatever the file's form; a read whose load fails makes none.
+TEST_F(DataFileTest, TheStatePrintOfAReadIsThatOfTheStateTaken)
+{
+    std::string many;
+    for (int i = 20000; i > 0; --i)
+        many += task(std::to_string(i).c_str()) + "\r\n";
+    const std::pair<const char *, std::string> cases[] = {
+        { "in order", task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n" },
+        { "out of order, the active line follows",
+            task("3") + "\r\n" + task("1") + "\r\n" + task("2") + "\r\n0\r\n\r\n" },
+        { "index outside the list", task("1") + "\r\n7\r\n\r\n" },
+        { "index with a leading blank and a plus", task("1") + "\r\n +0\r\n\r\n" },
+        { "LF and lone CR line ends", task("2") + "\n" + task("1") + "\r1\n12/20/26 08:59:00" },
+        { "a NUL ends the text", task("1") + "\r\n0\r\n\r\n\0" + task("9") },
+        { "byte-order mark", "\xEF\xBB\xBF" + task("1") + "\r\n-1\r\n\r\n" },
+        { "a hand-written line", "  7 short\r\n0\r\n\r\n" },
+        { "no tasks", "-1\r\n\r\n" },
+        { "a long list out of order", many + "5\r\n12/20/26 08:59:00\r\n" },
+        { "stamp only", "12/20/26 08:59:00\r\n" },
+        { "index not a number", task("1") + "\r\nx\r\n\r\n" },
+        { "empty", "" },
+    };
+    for (const auto &[name, file] : cases) {
+        SCOPED_TRACE(name);
+        const auto path = dir / "lddata.txt";
+        test::TempDir::write(path, file);
+        DataFileContent content = readDataFile(path, realFileSystem(), collation);
+        const std::string print = content.statePrint;
+        TaskClock taken { clock, settings, collation };
+        bool loaded = true;
+        try {
+            takeDataFile(std::move(content), taken);
+        } catch (const Failure &) {
+            loaded = false;
+        }
+        if (loaded) {
+            EXPECT_FALSE(print.empty());
+            EXPECT_EQ(print, statePrint(taken));
+        } else {
+            EXPECT_TRUE(print.empty());
+        }
     }
 }
 

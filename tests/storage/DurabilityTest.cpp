@@ -3,6 +3,9 @@
 // new file's bytes reach the disk before it takes the old one's name, and the folder's new entry after.
 #include "SystemCallRecorder.h"
 
+#include "storage/Journal.h"
+#include "storage/JournalRecord.h"
+#include "storage/JournalWriter.h"
 #include "storage/TextFile.h"
 
 #include "ledger/Failure.h"
@@ -49,6 +52,22 @@ TEST_F(Durability, TheNewFileIsFlushedBeforeItIsPutInPlaceAndTheFolderAfter)
         (std::vector<SystemCall> { { Kind::Write, fresh, {} }, { Kind::Flush, fresh, {} },
             { Kind::Rename, fresh, target }, { Kind::Flush, folder, {} } }));
     EXPECT_EQ(test::TempDir::read(target), "new\r\n-1\r\n\r\n");
+}
+
+// A journal made anew is written at once; its name in the folder goes to the disk before its content, both at its
+// first sync, which its writing thread makes.
+TEST_F(Durability, AJournalMadeAnewHandsItsNameToTheDiskBeforeItsContent)
+{
+    const fs::path path = folder / "lddata.txt.journal";
+    Journal journal(path, target, realJournalDisk());
+    JournalWriter writer(journal);
+    test::SystemCallRecorder recorder;
+    ASSERT_TRUE(writer.startAfresh({ 1, JournalBase { std::string(16, 'f'), std::string(16, 's') } }));
+    EXPECT_EQ(parseJournal(test::TempDir::read(path)).records.size(), 1U);
+    ASSERT_TRUE(writer.handOverAndWait());
+    EXPECT_EQ(recorder.callsIn(folder),
+        (std::vector<SystemCall> {
+            { Kind::Write, path, {} }, { Kind::Flush, folder, {} }, { Kind::Flush, path, {} } }));
 }
 
 TEST_F(Durability, AFileWrittenInPlaceIsCutToItsTextAndFlushed)

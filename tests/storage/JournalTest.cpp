@@ -14,6 +14,7 @@
 
 #include <random>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -215,6 +216,7 @@ public:
     int opens = 0;
     int openFiles = 0;
     int syncs = 0;
+    std::vector<std::thread::id> syncThreads; // the thread of each sync
     bool refuseOpen = false;
     int writesToFail = 0; // each failing write still puts half its bytes in the file
     bool failSync = false;
@@ -249,6 +251,7 @@ private:
                 return false;
             ++m_disk.syncs;
             m_disk.synced = m_disk.written;
+            m_disk.syncThreads.push_back(std::this_thread::get_id());
             return true;
         }
 
@@ -407,6 +410,21 @@ TEST_F(JournalWriterTest, RecordsHandedOverReachTheDiskInOrderOnTheWritingThread
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(content.records[static_cast<std::size_t>(i) + 1].change, JournalChange(JournalSelected { i }));
     EXPECT_EQ(content.wholeBytes(), disk.synced.size());
+}
+
+// A journal begun anew holds its base in the file at once, for whoever looks, while its sync waits for the writing
+// thread, which syncs it before the records after it: the thread that begins waits for no sync of the disk.
+TEST_F(JournalWriterTest, ABeginningIsInTheFileAtOnceAndSyncedOnTheWritingThread)
+{
+    ASSERT_TRUE(writer.startAfresh(base));
+    EXPECT_EQ(parseJournal(disk.written).records.size(), 1u);
+    writer.append({ 2, JournalSelected { 0 } });
+    ASSERT_TRUE(writer.handOverAndWait());
+    EXPECT_EQ(recordsOnDisk(), 2u);
+    EXPECT_EQ(disk.written, disk.synced);
+    ASSERT_FALSE(disk.syncThreads.empty());
+    for (const std::thread::id thread : disk.syncThreads)
+        EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainAndBeginningAnewDropsWhatWasNotWritten)

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -257,6 +259,74 @@ TEST_F(KeptFiles, ASaveOverAChangedFileKeepsItWhicheverStepFails)
                     << "the version kept is the one known on disk";
             }
             EXPECT_EQ(fileSystem.list(work).size(), 1U + (row.kept ? 1U : 0U)) << "no new file is left behind";
+        }
+    }
+}
+
+// A save over the version it knows lets the system drop what it holds in memory of the old file before that file
+// goes, and runs the caller's step after the comparison and before it; a version another program wrote is read
+// again to be kept, so nothing of it is dropped. Whether the comparison runs beside the write or before it.
+TEST_F(KeptFiles, ASaveForgetsOnlyAnUnchangedOldFileAndRunsItsStepBeforeItGoes)
+{
+    class WatchedFileSystem final : public test::ForwardingFileSystem
+    {
+    public:
+        explicit WatchedFileSystem(bool alongside)
+            : m_alongside(alongside)
+        { }
+        bool readsWhileWriting() const override { return m_alongside; }
+        void forgetContent(const fs::path &path) override
+        {
+            const std::lock_guard lock(m_mutex);
+            forgotten.push_back(path);
+        }
+        bool replace(const fs::path &from, const fs::path &to) override
+        {
+            const std::lock_guard lock(m_mutex);
+            forgottenBeforeReplace = forgotten.size();
+            stepBeforeReplace = stepRan;
+            return real().replace(from, to);
+        }
+        std::vector<fs::path> forgotten;
+        std::size_t forgottenBeforeReplace = 0;
+        bool stepRan = false;
+        bool stepBeforeReplace = false;
+
+    private:
+        bool m_alongside;
+        std::mutex m_mutex;
+    };
+    const std::string ours = "1      a                                         0   0.00\r\n0\r\n\r\n";
+    const std::string theirs = "-1\r\n\r\n";
+    const std::string next = "2      b                                         0   0.00\r\n0\r\n\r\n";
+    for (const bool alongside : { true, false }) {
+        for (const bool changed : { false, true }) {
+            SCOPED_TRACE(std::string(changed ? "changed" : "unchanged")
+                + (alongside ? ", compared alongside" : ", compared first"));
+            const fs::path work = dir / "work";
+            fs::remove_all(work);
+            fs::create_directory(work);
+            const fs::path data = work / "lddata.txt";
+            DiskVersion known;
+            known.note(ours);
+            test::TempDir::write(data, changed ? theirs : ours);
+            WatchedFileSystem fileSystem(alongside);
+            std::optional<fs::path> kept;
+
+            writeDataFileKeepingChanged(
+                data, OnePieceText(next), known, fileSystem, kept, [&] { fileSystem.stepRan = true; });
+
+            EXPECT_EQ(test::TempDir::read(data), next);
+            EXPECT_TRUE(fileSystem.stepBeforeReplace);
+            EXPECT_EQ(kept.has_value(), changed);
+            if (changed) {
+                EXPECT_TRUE(fileSystem.forgotten.empty());
+                EXPECT_EQ(test::TempDir::read(*kept), theirs);
+            } else {
+                ASSERT_EQ(fileSystem.forgotten.size(), 1U);
+                EXPECT_EQ(fileSystem.forgotten[0], data);
+                EXPECT_EQ(fileSystem.forgottenBeforeReplace, 1U);
+            }
         }
     }
 }

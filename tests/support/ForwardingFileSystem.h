@@ -39,6 +39,7 @@ public:
     {
         return real().list(folder);
     }
+    void forgetContent(const std::filesystem::path &path) override { real().forgetContent(path); }
 
 protected:
     static storage::FileSystem &real() { return storage::realFileSystem(); }

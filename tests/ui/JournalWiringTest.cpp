@@ -5,6 +5,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "storage/DiskVersion.h"
 #include "storage/Journal.h"
 #include "storage/JournalRecord.h"
 #include "support/NamedRow.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 namespace ledora::test {
 namespace {
@@ -264,6 +266,43 @@ TEST_F(JournalWiringTest, ARunKilledRightAfterASaveStartsFromTheSavedFileWithout
     EXPECT_TRUE(next.keptAtStart().empty());
     EXPECT_FALSE(fs::exists(dir / "lddata.txt.journal.unmatched"));
     EXPECT_EQ(storage::parseJournal(journal()).records.size(), 1u);
+}
+
+// The save's note of the version it writes reaches the disk beside the new file, and is there before that version
+// takes the old one's place, whether a new file is put in place or the folder takes none and the file is written
+// over in place.
+TEST_F(JournalWiringTest, ASavesNoteIsOnTheDiskBeforeTheOldContentGoes)
+{
+    for (const bool inPlace : { false, true }) {
+        SCOPED_TRACE(inPlace ? "written over in place" : "a new file put in place");
+        journalDisk = &synced;
+        // Written over in place, the file is first larger than what the save writes (its text ends at the NUL), so
+        // that the room the save asks for is there already: wine gives no room beyond a file's end.
+        writeDataFile(inPlace ? savedFile + std::string(4096, '\0') : savedFile);
+        // The working directory, named relatively.
+        fileSystem.refusedFolder = inPlace ? std::optional<fs::path>(fs::path()) : std::nullopt;
+        auto &window = create();
+        work(window);
+        std::optional<std::string> onDisk;
+        fileSystem.replacing = [&] {
+            const auto journals = synced.taken();
+            onDisk = journals.empty() ? std::string() : journals.back();
+        };
+        window.Action11Execute();
+        fileSystem.replacing = nullptr;
+
+        ASSERT_TRUE(onDisk.has_value());
+        const auto content = storage::parseJournal(*onDisk);
+        ASSERT_FALSE(content.records.empty());
+        const auto *saving = std::get_if<storage::JournalSaving>(&content.records.back().change);
+        ASSERT_NE(saving, nullptr);
+        storage::DiskVersion written;
+        written.noteOnDisk(dir / "lddata.txt", storage::realFileSystem());
+        EXPECT_EQ(saving->file, written.print());
+        EXPECT_EQ(dataFile().find(savedFile), std::string::npos);
+        destroy();
+        fileSystem.refusedFolder.reset();
+    }
 }
 
 TEST_F(JournalWiringTest, ReloadDropsTheChangesSinceTheSaveAndBeginsTheJournalAnew)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace ledora::test {
 
@@ -86,7 +87,18 @@ public:
     }
     std::unique_ptr<NewFile> openInPlace(const std::filesystem::path &path) override
     {
-        return readOnly ? nullptr : real().openInPlace(path);
+        if (readOnly)
+            return nullptr;
+        auto file = real().openInPlace(path);
+        if (!file || !replacing)
+            return file;
+        return std::make_unique<WatchedInPlace>(std::move(file), replacing);
+    }
+    bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
+    {
+        if (replacing)
+            replacing();
+        return real().replace(from, to);
     }
 
     bool readOnly = false;
@@ -94,6 +106,31 @@ public:
     int readsOutOfMemory = 0;
     bool newDataFileOutOfMemory = false; // the save's new file fails with an exception of the library
     std::optional<std::filesystem::path> refusedFolder;
+    // Runs as the old content of a file goes: before a new file takes its place, or before the first byte written
+    // over it in place.
+    std::function<void()> replacing;
+
+private:
+    class WatchedInPlace final : public NewFile
+    {
+    public:
+        WatchedInPlace(std::unique_ptr<NewFile> file, std::function<void()> replacing)
+            : m_file(std::move(file))
+            , m_replacing(std::move(replacing))
+        { }
+        bool reserve(std::uintmax_t size) override { return m_file->reserve(size); }
+        bool write(std::string_view bytes) override
+        {
+            if (const auto first = std::exchange(m_replacing, nullptr))
+                first();
+            return m_file->write(bytes);
+        }
+        bool flushAndClose() override { return m_file->flushAndClose(); }
+
+    private:
+        std::unique_ptr<NewFile> m_file;
+        std::function<void()> m_replacing;
+    };
 };
 
 // A main window in a working directory of its own, with a fixed clock and regional settings.
