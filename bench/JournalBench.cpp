@@ -74,11 +74,13 @@ void start(Fixture &fixture, bool withJournal)
     TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
     auto content = storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation);
     const storage::DiskVersion onDisk = content.onDisk;
+    // The print of the state taken, which the read made, as the window checks the journal's base with it.
+    const std::string loadedPrint = content.statePrint;
     storage::takeDataFile(std::move(content), loaded);
     if (withJournal) {
         const auto bytes = storage::readJournal(fixture.journalFile(), storage::realFileSystem());
         const storage::JournalContent journal = storage::parseJournal(*bytes);
-        if (storage::journalFit(journal, onDisk, loaded) != storage::JournalFit::Follows)
+        if (storage::journalFit(journal, onDisk, loaded, loadedPrint) != storage::JournalFit::Follows)
             throw std::runtime_error("the day's journal does not follow its data file");
         if (!storage::replayJournal(journal, loaded).complete)
             throw std::runtime_error("the day's journal did not replay whole");

@@ -80,7 +80,8 @@ public:
     T *data()
     {
         closeGap();
-        return &m_values.data()->value;
+        // A slot is its value alone (no member access: an empty block has no slot to reach through).
+        return reinterpret_cast<T *>(m_values.data());
     }
     // The block itself, of capacity() values, gap and all.
     void *block() { return m_values.data(); }
@@ -128,7 +129,7 @@ private:
         { }
         T value;
     };
-    static_assert(sizeof(Slot) == sizeof(T) && std::is_trivially_copyable_v<Slot>);
+    static_assert(sizeof(Slot) == sizeof(T) && std::is_standard_layout_v<Slot> && std::is_trivially_copyable_v<Slot>);
 
     std::vector<Slot> m_values;
     std::size_t m_gapAt = 0;
