@@ -56,6 +56,11 @@ struct Fixture
     ~Fixture() { std::filesystem::remove_all(folder); }
     std::filesystem::path dataFile() const { return folder / "lddata.txt"; }
     std::filesystem::path journalFile() const { return folder / storage::journalFileName; }
+    // The data file loaded into `clock`, as a start loads it.
+    void loadInto(TaskClock &clock) const
+    {
+        storage::takeDataFile(storage::readDataFile(dataFile(), storage::realFileSystem(), collation), clock);
+    }
 
     // The journal a day of work on the file as loaded leaves beside it.
     void writeDayJournal() { journalBytes = bench::writeDayJournal(dataFile(), clock, settings, collation); }
@@ -115,8 +120,7 @@ void StatePrint(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
     TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
-    storage::takeDataFile(
-        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+    fixture.loadInto(loaded);
     for (auto _ : state)
         benchmark::DoNotOptimize(storage::statePrint(loaded));
 }
@@ -147,8 +151,7 @@ void SavedTextFloor(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
     TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
-    storage::takeDataFile(
-        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+    fixture.loadInto(loaded);
     for (auto _ : state)
         benchmark::DoNotOptimize(storage::dataFileText(loaded).size());
 }
@@ -157,8 +160,7 @@ void BaseWithState(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
     TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
-    storage::takeDataFile(
-        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+    fixture.loadInto(loaded);
     const storage::DataFileText text(loaded);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -185,8 +187,7 @@ void StartWithStateJournal(benchmark::State &state)
     run.list().replaceAll(TextLines {}, -1);
     for (auto _ : state) {
         TaskClock loaded(fixture.clock, fixture.settings, fixture.collation);
-        storage::takeDataFile(
-            storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), loaded);
+        fixture.loadInto(loaded);
         const storage::JournalContent journal = storage::parseJournal(bytes);
         if (storage::journalFit(journal, onDisk, loaded) != storage::JournalFit::Follows
             || !storage::replayJournal(journal, loaded).tookState)
@@ -209,8 +210,7 @@ struct CommandFixture
     explicit CommandFixture(std::int64_t count)
         : files(count)
     {
-        storage::takeDataFile(
-            storage::readDataFile(files.dataFile(), storage::realFileSystem(), files.collation), ledger);
+        files.loadInto(ledger);
         ledger.list().setObserver(&recorder);
         ledger.setStampObserver(&recorder);
         storage::DiskVersion onDisk;
@@ -229,8 +229,7 @@ void CommandFloor(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
     TaskClock ledger(fixture.clock, fixture.settings, fixture.collation);
-    storage::takeDataFile(
-        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), ledger);
+    fixture.loadInto(ledger);
     for (auto _ : state)
         adjust(ledger);
 }
@@ -239,8 +238,7 @@ void CommandRecorded(benchmark::State &state)
 {
     Fixture fixture(state.range(0));
     TaskClock ledger(fixture.clock, fixture.settings, fixture.collation);
-    storage::takeDataFile(
-        storage::readDataFile(fixture.dataFile(), storage::realFileSystem(), fixture.collation), ledger);
+    fixture.loadInto(ledger);
     bench::BytesSink sink;
     storage::JournalRecorder recorder(sink, ledger);
     ledger.list().setObserver(&recorder);
