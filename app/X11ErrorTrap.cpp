@@ -59,4 +59,18 @@ bool X11ErrorTrap::failed()
     return s_errorCount != m_errorsBefore;
 }
 
+bool X11ErrorTrap::closeDisplay(Display *display)
+{
+    assert(!s_trappedDisplay);
+    s_trappedDisplay = display;
+    s_errorCount = 0;
+    s_previousHandler = XSetErrorHandler(trapError);
+    XCloseDisplay(display);
+    const bool failed = s_errorCount != 0;
+    XSetErrorHandler(s_previousHandler);
+    s_previousHandler = nullptr;
+    s_trappedDisplay = nullptr;
+    return failed;
+}
+
 } // namespace ledora::app
