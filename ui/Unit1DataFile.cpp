@@ -17,7 +17,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ledora::ui {
@@ -59,6 +62,7 @@ void TMainForm::FormDestroy()
     m_ending = true;
     try {
         Action11Execute();
+        m_savedAtEnd = true;
     } catch (const std::exception &failure) {
         // A failed save at the end of a run must not lose the run, whatever failed (the program's own failure,
         // or memory that ran out).
@@ -98,6 +102,19 @@ void TMainForm::saveWithoutDisplay() noexcept
             // Nothing is left to try and no one to tell.
         }
         keepJournalUnless(rescued);
+    }
+}
+
+void TMainForm::freeTasksAlongside()
+{
+    if (!m_savedAtEnd)
+        return;
+    const auto quiet = m_recorder.quiet();
+    auto lines = std::make_unique<TextLines>(m_ledger.list().giveUpLines());
+    try {
+        std::thread([lines = std::move(lines)]() mutable { lines.reset(); }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the lines go here, when the attempt lets go of them.
     }
 }
 

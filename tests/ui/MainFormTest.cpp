@@ -263,6 +263,38 @@ TEST_F(MainFormTest, AnExitSaveThatFailsInAnyWayKeepsTheRunInARescueFile)
     EXPECT_EQ(dataFile(), "-1\r\n\r\n");
 }
 
+// The tasks are let go of at the end of the run only once the data file holds them; after a save at the end that
+// failed, they stay for whatever keeps them.
+TEST_F(MainFormTest, TheTasksGoAtTheEndOnlyAfterTheSaveHasSucceeded)
+{
+    struct Case
+    {
+        const char *name;
+        bool readOnly;
+        std::size_t tasksLeft;
+    };
+    for (const Case &row : { Case { "a save that succeeds", false, 0 }, Case { "one that fails", true, 2 } }) {
+        SCOPED_TRACE(row.name);
+        const std::string old = line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n";
+        writeDataFile(old);
+        auto &window = create();
+        window.ledger().list().add(line("2", "today's work", "90", "1.50"));
+        const std::string expected = storage::dataFileText(window.ledger());
+        window.freeTasksAlongside();
+        EXPECT_EQ(window.ledger().list().count(), 2u) << "before the end, nothing goes";
+        fileSystem.readOnly = row.readOnly;
+        window.endRun();
+        window.freeTasksAlongside();
+        EXPECT_EQ(window.ledger().list().count(), row.tasksLeft);
+        EXPECT_EQ(window.ListBox1->model()->rowCount(), static_cast<int>(row.tasksLeft));
+        EXPECT_EQ(dataFile(), row.readOnly ? old : expected);
+        destroy();
+        fileSystem.readOnly = false;
+        std::filesystem::remove(dir / "lddata.txt.unsaved");
+        dialogs.errors.clear();
+    }
+}
+
 // The first load clears away the new files that saves of killed runs left; a later one leaves the folder alone.
 TEST_F(MainFormTest, TheFirstLoadRemovesTheNewFilesOfKilledSaves)
 {
