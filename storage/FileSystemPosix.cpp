@@ -86,8 +86,9 @@ int openRegularForWriting(const std::filesystem::path &path)
     return posix::openRegular(path, O_WRONLY | O_NOFOLLOW);
 }
 
-// From this size on, the blocks of a file that another takes the place of are given back on a thread of their own.
-constexpr off_t releasedAlongsideFrom = 4 * 1024 * 1024;
+// From this size on, the blocks of a file that another takes the place of are given back on a thread of their own;
+// for a smaller file, the thread costs more than it saves.
+constexpr off_t releasedAlongsideFrom = 32 * 1024 * 1024;
 
 // A descriptor of the file about to be replaced, for a large one; -1 for a small one or none.
 int holdForRelease(const std::filesystem::path &path)

@@ -107,7 +107,9 @@ void TMainForm::saveWithoutDisplay() noexcept
 
 void TMainForm::freeTasksAlongside()
 {
-    if (!m_savedAtEnd)
+    // Fewer lines cost less to free than the thread costs to start: the end of the process frees them.
+    constexpr std::size_t freedAlongsideFrom = 256 * 1024;
+    if (!m_savedAtEnd || m_ledger.list().count() < freedAlongsideFrom)
         return;
     const auto quiet = m_recorder.quiet();
     auto lines = std::make_unique<TextLines>(m_ledger.list().giveUpLines());

@@ -181,7 +181,7 @@ TEST_F(SafeWrite, ReplacesAFileOfAnySizeAndLeavesItsOtherNamesWhole)
         const char *name;
         std::size_t oldSize;
     };
-    for (const Case &row : { Case { "small", 16 }, Case { "large", 6 * 1024 * 1024 } }) {
+    for (const Case &row : { Case { "small", 16 }, Case { "large", 33 * 1024 * 1024 } }) {
         SCOPED_TRACE(row.name);
         const std::string old(row.oldSize, 'o');
         test::TempDir::write(target, old);

@@ -3,6 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "ledger/TextLines.h"
 #include "ui/StatusBar.h"
 #include "ui/TaskListView.h"
 
@@ -264,30 +265,35 @@ TEST_F(MainFormTest, AnExitSaveThatFailsInAnyWayKeepsTheRunInARescueFile)
 }
 
 // The tasks are let go of at the end of the run only once the data file holds them; after a save at the end that
-// failed, they stay for whatever keeps them.
+// failed, they stay for whatever keeps them. A list that long is the one whose lines are let go of.
 TEST_F(MainFormTest, TheTasksGoAtTheEndOnlyAfterTheSaveHasSucceeded)
 {
+    std::vector<std::string> many;
+    for (int number = 0; number < 300000; ++number)
+        many.push_back(line(std::to_string(number).c_str(), "task", "1", "0.02"));
+    const TextLines tasks(many);
     struct Case
     {
         const char *name;
         bool readOnly;
         std::size_t tasksLeft;
     };
-    for (const Case &row : { Case { "a save that succeeds", false, 0 }, Case { "one that fails", true, 2 } }) {
+    for (const Case &row :
+        { Case { "a save that succeeds", false, 0 }, Case { "one that fails", true, many.size() } }) {
         SCOPED_TRACE(row.name);
-        const std::string old = line("1", "a", "0", "0.00") + "\r\n-1\r\n\r\n";
+        const std::string old = "-1\r\n\r\n";
         writeDataFile(old);
         auto &window = create();
-        window.ledger().list().add(line("2", "today's work", "90", "1.50"));
+        window.ledger().list().replaceAll(tasks, -1);
         const std::string expected = storage::dataFileText(window.ledger());
         window.freeTasksAlongside();
-        EXPECT_EQ(window.ledger().list().count(), 2u) << "before the end, nothing goes";
+        EXPECT_EQ(window.ledger().list().count(), many.size()) << "before the end, nothing goes";
         fileSystem.readOnly = row.readOnly;
         window.endRun();
         window.freeTasksAlongside();
         EXPECT_EQ(window.ledger().list().count(), row.tasksLeft);
         EXPECT_EQ(window.ListBox1->model()->rowCount(), static_cast<int>(row.tasksLeft));
-        EXPECT_EQ(dataFile(), row.readOnly ? old : expected);
+        EXPECT_TRUE(dataFile() == (row.readOnly ? old : expected));
         destroy();
         fileSystem.readOnly = false;
         std::filesystem::remove(dir / "lddata.txt.unsaved");
