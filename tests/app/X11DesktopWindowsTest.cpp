@@ -246,6 +246,48 @@ TEST_F(X11Test, ATrapWithinATrapCountsItsOwnErrors)
     EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
 }
 
+// An error of a request made before a trap is the business of whoever made it, also where the trap follows another
+// at once; the trap counts only its own.
+TEST_F(X11Test, ATrapLeavesTheErrorsOfEarlierRequestsToTheirHandler)
+{
+    static int errorsSeen = 0;
+    errorsSeen = 0;
+    const XErrorHandler ownHandler = [](Display *, XErrorEvent *) -> int {
+        ++errorsSeen;
+        return 0;
+    };
+    XSetErrorHandler(ownHandler);
+    const Window doomed = createWindow(appClass, title);
+    XDestroyWindow(m_display, doomed);
+    XSync(m_display, False);
+    struct Case
+    {
+        const char *name;
+        bool trapBefore;
+    };
+    for (const Case &row : { Case { "a first trap", false }, Case { "a trap right after another", true } }) {
+        SCOPED_TRACE(row.name);
+        errorsSeen = 0;
+        if (row.trapBefore) {
+            X11ErrorTrap earlier(m_display);
+            XSync(m_display, False);
+        }
+        XUnmapWindow(m_display, doomed);
+        {
+            X11ErrorTrap trap(m_display);
+            EXPECT_FALSE(trap.failed());
+        }
+        EXPECT_EQ(errorsSeen, 1);
+        {
+            X11ErrorTrap trap(m_display);
+            XUnmapWindow(m_display, doomed);
+            EXPECT_TRUE(trap.failed());
+        }
+        EXPECT_EQ(errorsSeen, 1) << "the trap's own error stays with it";
+    }
+    EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
+}
+
 // The close of a connection counts the errors of the requests it waits for, whichever way they go, and hands the
 // handler back as it was.
 TEST_F(X11Test, ClosingAConnectionCountsTheErrorsOfItsLastRequests)
