@@ -290,6 +290,8 @@ private:
     bool m_ended = false;
     // The save at the end of the run has written the data file and put it in place.
     bool m_savedAtEnd = false;
+    // After that save, the task lines were given up to be freed: the list is empty and no save writes it.
+    bool m_tasksGivenUp = false;
     TaskListModel *m_model = nullptr;
     Placement *m_placement = nullptr;
 };

@@ -112,6 +112,7 @@ void TMainForm::freeTasksAlongside()
     if (!m_savedAtEnd || m_ledger.list().count() < freedAlongsideFrom)
         return;
     const auto quiet = m_recorder.quiet();
+    m_tasksGivenUp = true;
     auto lines = std::make_unique<TextLines>(m_ledger.list().giveUpLines());
     try {
         std::thread([lines = std::move(lines)]() mutable { lines.reset(); }).detach();
@@ -358,6 +359,10 @@ std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const stora
 
 void TMainForm::writeDataFile()
 {
+    // The lines given up after the save at the end are all in the data file: a save after that (the display lost
+    // at the last moment) has nothing to add, and the empty list left must never take their place.
+    if (m_tasksGivenUp)
+        return;
     if (m_dataFileUnloaded) {
         storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
         m_dataFileUnloaded = false;

@@ -294,6 +294,10 @@ TEST_F(MainFormTest, TheTasksGoAtTheEndOnlyAfterTheSaveHasSucceeded)
         EXPECT_EQ(window.ledger().list().count(), row.tasksLeft);
         EXPECT_EQ(window.ListBox1->model()->rowCount(), static_cast<int>(row.tasksLeft));
         EXPECT_TRUE(dataFile() == (row.readOnly ? old : expected));
+        if (!row.readOnly) {
+            window.saveWithoutDisplay();
+            EXPECT_TRUE(dataFile() == expected) << "a save after the tasks went writes no empty list over them";
+        }
         destroy();
         fileSystem.readOnly = false;
         std::filesystem::remove(dir / "lddata.txt.unsaved");
