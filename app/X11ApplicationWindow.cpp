@@ -55,11 +55,10 @@ ApplicationWindow::~ApplicationWindow()
     m_desktop.reset();
     if (!m_display)
         return;
-    {
-        X11ErrorTrap trap(m_display);
-        XDestroyWindow(m_display, m_window);
-    }
-    XCloseDisplay(m_display);
+    // One round trip: the close waits until the server has destroyed the window, so that a copy started after this
+    // finds it gone, and an error of the destruction is trapped rather than ending the process.
+    XDestroyWindow(m_display, m_window);
+    X11ErrorTrap::closeDisplay(m_display);
 }
 
 std::string ApplicationWindow::displayName() const

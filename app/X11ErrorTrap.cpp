@@ -36,8 +36,10 @@ X11ErrorTrap::X11ErrorTrap(Display *display)
         return;
     }
     assert(!s_trappedDisplay);
-    // Errors of requests made before the trap belong to whoever made them.
-    XSync(m_display, False);
+    // Errors of requests made before the trap belong to whoever made them: they are waited for, unless the server
+    // has handled every request made so far (the last trap waited for them), whose errors have then all arrived.
+    if (LastKnownRequestProcessed(m_display) != NextRequest(m_display) - 1)
+        XSync(m_display, False);
     s_trappedDisplay = m_display;
     s_errorCount = 0;
     s_previousHandler = XSetErrorHandler(trapError);
@@ -57,6 +59,20 @@ bool X11ErrorTrap::failed()
 {
     XSync(m_display, False);
     return s_errorCount != m_errorsBefore;
+}
+
+bool X11ErrorTrap::closeDisplay(Display *display)
+{
+    assert(!s_trappedDisplay);
+    s_trappedDisplay = display;
+    s_errorCount = 0;
+    s_previousHandler = XSetErrorHandler(trapError);
+    XCloseDisplay(display);
+    const bool failed = s_errorCount != 0;
+    XSetErrorHandler(s_previousHandler);
+    s_previousHandler = nullptr;
+    s_trappedDisplay = nullptr;
+    return failed;
 }
 
 } // namespace ledora::app

@@ -22,6 +22,12 @@ public:
     /// this trap lives failed.
     bool failed();
 
+    /// Closes the connection with the errors of its last requests counted as a trap counts them: the close waits
+    /// for the server to handle every request made so far, and that one round trip serves the trap as well. Every
+    /// earlier request on the connection that could fail was made under a trap of its own, which has waited for
+    /// it; no trap of the display may live. Returns whether any of the last requests failed.
+    static bool closeDisplay(Display *display);
+
 private:
     Display *m_display;
     bool m_outermost = true;

@@ -283,12 +283,19 @@ void endRun(ledora::ui::TMainForm &mainForm)
 
 // What is left after the end of the run frees memory and connections, which the end of the process frees and
 // closes as well, except that the toolkit's own teardown hands a text copied from the program to the
-// clipboard manager. With nothing of the program's on the clipboard, the run ends here, once the application
-// window has gone and the lock is released, without waiting for the windows' and the toolkit's teardown.
-void endAtOnceUnlessClipboardHeld(ledora::app::DesktopClaim &desktop)
+// clipboard manager. With nothing of the program's on the clipboard, the run ends here, once the data file's lock,
+// the application window and the desktop's lock are released, without waiting for the windows' and the toolkit's
+// teardown; the task lines of a run whose save has succeeded are meanwhile freed beside those steps, rather than by
+// the end of the process after them.
+void endAtOnceUnlessClipboardHeld(
+    ledora::app::DesktopClaim &desktop, ledora::app::DataFileClaim &dataFile, ledora::ui::TMainForm &mainForm)
 {
-    if (QGuiApplication::clipboard()->ownsClipboard())
+    if (QGuiApplication::clipboard()->ownsClipboard()) {
+        dataFile.release();
         return;
+    }
+    mainForm.freeTasksAlongside();
+    dataFile.release();
     desktop.release();
     std::fflush(nullptr);
     std::_Exit(0);
@@ -360,8 +367,7 @@ int run(char **argv)
     // Saved: from here on the display's end has nothing left to save, and the data file's lock goes.
     formOfTheRun = nullptr;
     claimOfTheRun = nullptr;
-    dataFile.release();
-    endAtOnceUnlessClipboardHeld(desktop);
+    endAtOnceUnlessClipboardHeld(desktop, dataFile, *mainForm);
 
     // Otherwise the windows are destroyed in the reverse order of creation, then the toolkit.
     companions.optionsBox.reset();

@@ -177,6 +177,23 @@ void TaskList::remove(std::int64_t index)
     }
 }
 
+TextLines TaskList::giveUpLines()
+{
+    if (m_observer)
+        m_observer->aboutToReset();
+    TextLines given = std::move(m_lines);
+    m_lines = TextLines();
+    m_outOfPlace.clear();
+    m_unordered = false;
+    m_total = MinutesTotal();
+    m_selection = -1;
+    if (m_observer) {
+        m_observer->reset();
+        m_observer->selectionChanged();
+    }
+    return given;
+}
+
 void TaskList::select(std::int64_t index)
 {
     const bool inside = index >= 0 && static_cast<std::uint64_t>(index) < m_lines.size();

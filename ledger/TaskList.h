@@ -84,6 +84,9 @@ public:
     void replaceEach(const std::function<void(std::string_view item, std::string &line)> &rebuild);
     void remove(std::int64_t index);
     void select(std::int64_t index);
+    // Hands over every line, leaving the list empty with none selected, as a replacement by no lines would, except
+    // that the lines are not freed here: whoever takes them frees them where and when it suits.
+    TextLines giveUpLines();
 
     // Replaces all lines in one sorted step; `selected` is an index into the given lines,
     // and that line stays selected at its sorted place (outside them: none selected).

@@ -10,6 +10,8 @@
 #include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace ledora::storage {
@@ -82,6 +84,39 @@ private:
 int openRegularForWriting(const std::filesystem::path &path)
 {
     return posix::openRegular(path, O_WRONLY | O_NOFOLLOW);
+}
+
+// From this size on, the blocks of a file that another takes the place of are given back on a thread of their own;
+// for a smaller file, the thread costs more than it saves.
+constexpr off_t releasedAlongsideFrom = 32 * 1024 * 1024;
+
+// A descriptor of the file about to be replaced, for a large one; -1 for a small one or none.
+int holdForRelease(const std::filesystem::path &path)
+{
+    const int descriptor = posix::openRegular(path, O_RDONLY | O_NOFOLLOW);
+    if (descriptor < 0)
+        return -1;
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || status.st_size < releasedAlongsideFrom) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// The file's last reference goes, and with it the blocks of a file no name leads to any more.
+void releaseAlongside(int descriptor)
+{
+    if (descriptor < 0)
+        return;
+    try {
+        std::thread([descriptor] { ::close(descriptor); }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the blocks go here.
+        ::close(descriptor);
+    }
 }
 
 // A descriptor closed however the read ends, a failure of the receiver included.
@@ -210,9 +245,19 @@ public:
 
     bool replace(const std::filesystem::path &from, const std::filesystem::path &to) override
     {
-        if (::rename(from.c_str(), to.c_str()) != 0)
+        // The rename gives the old file's blocks back to the file system, which for a large file takes a while:
+        // with a descriptor of it held across the rename, that happens where the descriptor is closed, on a
+        // thread of its own once the folder is flushed (whose flush would wait for it), beside whatever the writer
+        // does next. It changes nothing on the disk before or after the rename: the file has no name from the
+        // rename on.
+        const int old = holdForRelease(to);
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            if (old >= 0)
+                ::close(old);
             return false;
+        }
         posix::syncFolder(to.parent_path());
+        releaseAlongside(old);
         return true;
     }
 

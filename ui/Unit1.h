@@ -111,6 +111,10 @@ public:
     // Saves without showing anything, for a run whose display has gone: the data file, or
     // when that fails the rescue file (or, where that fails too, the journal keeps the run's changes). Never fails.
     void saveWithoutDisplay() noexcept;
+    // Once the save at the end of the run has succeeded, the task lines are needed no more: they are freed on a
+    // thread of their own, beside what is left of the end, rather than by the end of the process on its way out.
+    // The list is empty afterwards. After a save at the end that failed, or before the end, everything stays.
+    void freeTasksAlongside();
 
     // What the first load found of a run that did not end: the information box's text telling when that run's
     // last record was written and that its changes are restored (empty where nothing was restored), and the
@@ -284,6 +288,10 @@ private:
     // The destruction's save runs: nothing more is shown but its failure.
     bool m_ending = false;
     bool m_ended = false;
+    // The save at the end of the run has written the data file and put it in place.
+    bool m_savedAtEnd = false;
+    // After that save, the task lines were given up to be freed: the list is empty and no save writes it.
+    bool m_tasksGivenUp = false;
     TaskListModel *m_model = nullptr;
     Placement *m_placement = nullptr;
 };

@@ -17,7 +17,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ledora::ui {
@@ -59,6 +62,7 @@ void TMainForm::FormDestroy()
     m_ending = true;
     try {
         Action11Execute();
+        m_savedAtEnd = true;
     } catch (const std::exception &failure) {
         // A failed save at the end of a run must not lose the run, whatever failed (the program's own failure,
         // or memory that ran out).
@@ -98,6 +102,22 @@ void TMainForm::saveWithoutDisplay() noexcept
             // Nothing is left to try and no one to tell.
         }
         keepJournalUnless(rescued);
+    }
+}
+
+void TMainForm::freeTasksAlongside()
+{
+    // Fewer lines cost less to free than the thread costs to start: the end of the process frees them.
+    constexpr std::size_t freedAlongsideFrom = 256 * 1024;
+    if (!m_savedAtEnd || m_ledger.list().count() < freedAlongsideFrom)
+        return;
+    const auto quiet = m_recorder.quiet();
+    m_tasksGivenUp = true;
+    auto lines = std::make_unique<TextLines>(m_ledger.list().giveUpLines());
+    try {
+        std::thread([lines = std::move(lines)]() mutable { lines.reset(); }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the lines go here, when the attempt lets go of them.
     }
 }
 
@@ -339,6 +359,10 @@ std::optional<std::filesystem::path> TMainForm::keepUnloadedDataFile(const stora
 
 void TMainForm::writeDataFile()
 {
+    // The lines given up after the save at the end are all in the data file: a save after that (the display lost
+    // at the last moment) has nothing to add, and the empty list left must never take their place.
+    if (m_tasksGivenUp)
+        return;
     if (m_dataFileUnloaded) {
         storage::keepUnloadedFile(storage::dataFileName, m_services.fileSystem);
         m_dataFileUnloaded = false;

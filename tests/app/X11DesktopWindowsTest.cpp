@@ -246,6 +246,102 @@ TEST_F(X11Test, ATrapWithinATrapCountsItsOwnErrors)
     EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
 }
 
+// An error of a request made before a trap is the business of whoever made it, also where the trap follows another
+// at once; the trap counts only its own.
+TEST_F(X11Test, ATrapLeavesTheErrorsOfEarlierRequestsToTheirHandler)
+{
+    static int errorsSeen = 0;
+    errorsSeen = 0;
+    const XErrorHandler ownHandler = [](Display *, XErrorEvent *) -> int {
+        ++errorsSeen;
+        return 0;
+    };
+    XSetErrorHandler(ownHandler);
+    const Window doomed = createWindow(appClass, title);
+    XDestroyWindow(m_display, doomed);
+    XSync(m_display, False);
+    struct Case
+    {
+        const char *name;
+        bool trapBefore;
+    };
+    for (const Case &row : { Case { "a first trap", false }, Case { "a trap right after another", true } }) {
+        SCOPED_TRACE(row.name);
+        errorsSeen = 0;
+        if (row.trapBefore) {
+            X11ErrorTrap earlier(m_display);
+            XSync(m_display, False);
+        }
+        XUnmapWindow(m_display, doomed);
+        {
+            X11ErrorTrap trap(m_display);
+            EXPECT_FALSE(trap.failed());
+        }
+        EXPECT_EQ(errorsSeen, 1);
+        {
+            X11ErrorTrap trap(m_display);
+            XUnmapWindow(m_display, doomed);
+            EXPECT_TRUE(trap.failed());
+        }
+        EXPECT_EQ(errorsSeen, 1) << "the trap's own error stays with it";
+    }
+    EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
+}
+
+// The close of a connection counts the errors of the requests it waits for, whichever way they go, and hands the
+// handler back as it was.
+TEST_F(X11Test, ClosingAConnectionCountsTheErrorsOfItsLastRequests)
+{
+    const XErrorHandler ownHandler = [](Display *, XErrorEvent *) -> int { return 0; };
+    XSetErrorHandler(ownHandler);
+    const Window live = createWindow(appClass, title);
+    const Window doomed = createWindow(appClass, title);
+    XDestroyWindow(m_display, doomed);
+    XSync(m_display, False);
+    struct Case
+    {
+        const char *name;
+        Window unmapped;
+        bool fails;
+    };
+    for (const Case &row :
+        { Case { "a request that succeeds", live, false }, Case { "one that fails", doomed, true } }) {
+        SCOPED_TRACE(row.name);
+        Display *closing = XOpenDisplay(nullptr);
+        ASSERT_NE(closing, nullptr);
+        XUnmapWindow(closing, row.unmapped);
+        // The test's handler would take the error where the close counted none.
+        EXPECT_EQ(X11ErrorTrap::closeDisplay(closing), row.fails);
+        EXPECT_EQ(XSetErrorHandler(ownHandler), ownHandler) << "the handler in place before the close is back";
+    }
+    EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
+}
+
+// A copy started right after this one has ended must not find the application window: it is gone from the desktop
+// once its owner has destroyed it, with no round trip of anyone else's.
+TEST_F(X11Test, DestroyedApplicationWindowIsGoneAtOnce)
+{
+    const XErrorHandler ownHandler = [](Display *, XErrorEvent *) -> int { return 0; };
+    XSetErrorHandler(ownHandler);
+    WindowHandle ended = 0;
+    {
+        ApplicationWindow ending("ledora");
+        ending.setTitle(title);
+        ended = ending.handle();
+        ASSERT_NE(ended, 0u);
+    }
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_NE(XQueryTree(m_display, m_root, &root, &parent, &children, &count), 0);
+    const std::vector<Window> topLevel(children, children + count);
+    if (children)
+        XFree(children);
+    EXPECT_THAT(topLevel, Not(Contains(static_cast<Window>(ended))));
+    EXPECT_EQ(XSetErrorHandler(nullptr), ownHandler);
+}
+
 TEST_F(X11Test, WindowsVanishingDuringTheTestDoNotStopIt)
 {
     ApplicationWindow running("ledora");

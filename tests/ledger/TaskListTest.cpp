@@ -201,5 +201,25 @@ TEST_F(TaskListTest, TellsItsObserverOfEveryChange)
             "removed", "selection", "reset", "was reset", "selection"));
 }
 
+// The lines given up are the list's, whole and in its order; the list is then as one replaced by no lines, also to
+// its observer and its totals, and takes lines again as any list does.
+TEST_F(TaskListTest, GivingUpTheLinesLeavesAnEmptyListAndHandsOverEveryLine)
+{
+    list.add(MakeListItem("2", "b", "30", "0.50"));
+    list.add(MakeListItem("1", "a", "12", "0.20"));
+    list.select(1);
+    const TextLines before = list.lines();
+    RecordingObserver observer;
+    list.setObserver(&observer);
+    const TextLines given = list.giveUpLines();
+    EXPECT_EQ(given, before);
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_EQ(list.selection(), -1);
+    EXPECT_EQ(list.totalMinutes(), 0);
+    EXPECT_THAT(observer.events, testing::ElementsAre("reset", "was reset", "selection"));
+    list.add(task("3"));
+    EXPECT_THAT(numbers(), testing::ElementsAre("3     "));
+}
+
 } // namespace
 } // namespace ledora

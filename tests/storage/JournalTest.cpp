@@ -430,9 +430,12 @@ TEST_F(JournalWriterTest, ABeginningIsInTheFileAtOnceAndSyncedOnTheWritingThread
 TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainAndBeginningAnewDropsWhatWasNotWritten)
 {
     ASSERT_TRUE(writer.startAfresh(base));
-    disk.writesToFail = 1;
+    // The disk refuses every write until told otherwise: where the writing thread takes the base's sync and the
+    // record in one go, the wait's own hand-over tries once more, which must fail as well.
+    disk.writesToFail = 1000;
     writer.append({ 2, JournalSelected { 0 } });
     EXPECT_FALSE(writer.handOverAndWait());
+    disk.writesToFail = 0;
     writer.append({ 3, JournalSelected { 1 } });
     ASSERT_TRUE(writer.handOverAndWait());
     const JournalContent content = parseJournal(disk.synced);

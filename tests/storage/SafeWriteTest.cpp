@@ -172,6 +172,32 @@ TEST_F(SafeWrite, ReplacesAFileInAFolderWhoseNameGoesBeyondAscii)
     EXPECT_FALSE(std::filesystem::exists(newFilePath(file)));
 }
 
+// A file that is replaced, small or large (whose blocks go back to the disk elsewhere than on the writer's way), is
+// gone from its name only: another name of it still leads to its whole content.
+TEST_F(SafeWrite, ReplacesAFileOfAnySizeAndLeavesItsOtherNamesWhole)
+{
+    struct Case
+    {
+        const char *name;
+        std::size_t oldSize;
+    };
+    for (const Case &row : { Case { "small", 16 }, Case { "large", 33 * 1024 * 1024 } }) {
+        SCOPED_TRACE(row.name);
+        const std::string old(row.oldSize, 'o');
+        test::TempDir::write(target, old);
+        const auto otherName = dir / "other name";
+        std::filesystem::remove(otherName);
+        std::error_code noLink;
+        std::filesystem::create_hard_link(target, otherName, noLink);
+        writeTextFile(target, "new\r\n", realFileSystem());
+        EXPECT_EQ(test::TempDir::read(target), "new\r\n");
+        EXPECT_FALSE(std::filesystem::exists(newFilePath(target)));
+        if (!noLink) {
+            EXPECT_EQ(test::TempDir::read(otherName), old);
+        }
+    }
+}
+
 TEST_F(SafeWrite, CreatesAMissingFile)
 {
     writeTextFile(target, "-1\r\n\r\n", realFileSystem());

@@ -3,6 +3,7 @@
 
 #include "ledger/Failure.h"
 #include "ledger/TaskLine.h"
+#include "ledger/TextLines.h"
 #include "ui/StatusBar.h"
 #include "ui/TaskListView.h"
 
@@ -261,6 +262,47 @@ TEST_F(MainFormTest, AnExitSaveThatFailsInAnyWayKeepsTheRunInARescueFile)
         << dialogs.errors[0].toStdString();
     EXPECT_EQ(TempDir::read(dir / "lddata.txt.unsaved"), expected);
     EXPECT_EQ(dataFile(), "-1\r\n\r\n");
+}
+
+// The tasks are let go of at the end of the run only once the data file holds them; after a save at the end that
+// failed, they stay for whatever keeps them. A list that long is the one whose lines are let go of.
+TEST_F(MainFormTest, TheTasksGoAtTheEndOnlyAfterTheSaveHasSucceeded)
+{
+    std::vector<std::string> many;
+    for (int number = 0; number < 300000; ++number)
+        many.push_back(line(std::to_string(number).c_str(), "task", "1", "0.02"));
+    const TextLines tasks(many);
+    struct Case
+    {
+        const char *name;
+        bool readOnly;
+        std::size_t tasksLeft;
+    };
+    for (const Case &row :
+        { Case { "a save that succeeds", false, 0 }, Case { "one that fails", true, many.size() } }) {
+        SCOPED_TRACE(row.name);
+        const std::string old = "-1\r\n\r\n";
+        writeDataFile(old);
+        auto &window = create();
+        window.ledger().list().replaceAll(tasks, -1);
+        const std::string expected = storage::dataFileText(window.ledger());
+        window.freeTasksAlongside();
+        EXPECT_EQ(window.ledger().list().count(), many.size()) << "before the end, nothing goes";
+        fileSystem.readOnly = row.readOnly;
+        window.endRun();
+        window.freeTasksAlongside();
+        EXPECT_EQ(window.ledger().list().count(), row.tasksLeft);
+        EXPECT_EQ(window.ListBox1->model()->rowCount(), static_cast<int>(row.tasksLeft));
+        EXPECT_TRUE(dataFile() == (row.readOnly ? old : expected));
+        if (!row.readOnly) {
+            window.saveWithoutDisplay();
+            EXPECT_TRUE(dataFile() == expected) << "a save after the tasks went writes no empty list over them";
+        }
+        destroy();
+        fileSystem.readOnly = false;
+        std::filesystem::remove(dir / "lddata.txt.unsaved");
+        dialogs.errors.clear();
+    }
 }
 
 // The first load clears away the new files that saves of killed runs left; a later one leaves the folder alone.
