@@ -15,8 +15,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <future>
+#include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -70,6 +74,16 @@ std::string waylandDesktopOfThisRun()
         return path;
     return {};
 #endif
+}
+
+// An attempt at the lock on a thread of its own; where none can be started, it is made when its outcome is asked for.
+std::future<InstanceLock::Attempt> startFirstAttempt(InstanceLock &lock)
+{
+    try {
+        return std::async(std::launch::async, [&lock] { return lock.attempt(); });
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, [&lock] { return lock.attempt(); });
+    }
 }
 
 // The text of the standard error box when a file by which a second start finds this copy cannot be made.
@@ -190,9 +204,19 @@ bool DesktopClaim::claim()
 #endif
         return false;
     };
+    // The first attempt at the lock writes the lock file through to the disk, and the single-instance test follows
+    // it whatever it finds: the two run side by side, the attempt on a thread of its own, and make the first round
+    // of the claim. Every later round makes both afresh, one after the other.
+    std::future<InstanceLock::Attempt> firstAttempt = startFirstAttempt(*m_lock);
+    std::optional<bool> firstHandOver = handOver();
+    const auto attempt = [&] { return firstAttempt.valid() ? firstAttempt.get() : m_lock->attempt(); };
+    const auto handOverInRound = [&] {
+        if (firstHandOver)
+            return *std::exchange(firstHandOver, std::nullopt);
+        return handOver();
+    };
     SteadyWaitClock clock;
-    m_outcome = claimDesktop(
-        handOver, [this] { return m_lock->attempt(); }, clock);
+    m_outcome = claimDesktop(handOverInRound, attempt, clock);
     if (m_outcome == ClaimOutcome::HandedOver || m_outcome == ClaimOutcome::NoCopyAppeared) {
         m_lock.reset();
         return false;

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace ledora::app {
 
@@ -23,6 +24,11 @@ ApplicationWindow::ApplicationWindow(std::string_view provisionalTitle)
     {
         // One trap for the window and its properties: each round trip to the server delays the start.
         X11ErrorTrap trap(m_display);
+        // The names of the properties this window carries, interned in one round trip to the server: Xlib keeps
+        // what it interned, and each later use of one of these names asks the server nothing.
+        const char *names[] = { "UTF8_STRING", "WM_NAME", "_NET_WM_NAME", activeWindowProperty };
+        Atom atoms[std::size(names)] {};
+        XInternAtoms(m_display, const_cast<char **>(names), static_cast<int>(std::size(names)), False, atoms);
         XSetWindowAttributes attributes {};
         window = XCreateWindow(m_display, XDefaultRootWindow(m_display), -100, -100, 1, 1, 0, CopyFromParent, InputOnly,
             nullptr, 0, &attributes);

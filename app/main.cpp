@@ -6,6 +6,7 @@
 #include "app/DesktopClaim.h"
 #include "app/DisplayServer.h"
 #include "app/StartUpShow.h"
+#include "app/StartUpWarming.h"
 #ifdef _WIN32
 #include "app/SessionEnd.h"
 #else
@@ -23,7 +24,6 @@
 #include "ui/LDAbout.h"
 #include "ui/LDOptions.h"
 #include "ui/LocalText.h"
-#include "ui/Pictures.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
 #include "ui/SystemClock.h"
@@ -315,6 +315,9 @@ int run(char **argv)
     // Closing a box shown before the main window must not end the run; the main window's
     // close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // While the desktop and the data file are claimed, the fonts, the session bus and the window icon are made
+    // ready on threads of their own.
+    app::StartUpWarming warming;
 
 #ifndef _WIN32
     app::DisplayLoss::install(saveWhenDisplayLost);
@@ -325,7 +328,7 @@ int run(char **argv)
         return 0;
     const OutsideEnd outsideEnd;
 
-    QApplication::setWindowIcon(ui::windowIcon());
+    QApplication::setWindowIcon(warming.windowIcon());
     ui::QtDialogsAndOpener dialogs;
     ui::ErrorBox::setDialogs(&dialogs);
 

@@ -13,6 +13,8 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace ledora::ui {
 namespace {
@@ -48,21 +50,29 @@ QString picturePath(const char *file)
     return QLatin1String(":/pictures/") + QLatin1String(file);
 }
 
-QIcon renderedIcon(const char *file, std::span<const int> sizes)
+// Every size of a picture, each rendered on its own; none where the picture does not read. Images only, so that
+// this runs on any thread.
+std::vector<QImage> renderedImages(const char *file, std::span<const int> sizes)
 {
     QSvgRenderer renderer(picturePath(file));
     if (!renderer.isValid())
         return {};
-    QIcon icon;
+    std::vector<QImage> images;
+    images.reserve(sizes.size());
     for (const int size : sizes) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         renderer.render(&painter);
         painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
+        images.push_back(std::move(image));
     }
-    return icon;
+    return images;
+}
+
+QIcon renderedIcon(const char *file, std::span<const int> sizes)
+{
+    return iconOf(renderedImages(file, sizes));
 }
 
 // An icon whose sizes are rendered when it is first drawn or asked about rather than when it is made, so that
@@ -129,9 +139,22 @@ QIcon imageListPicture(int index)
     return QIcon(new DeferredIconEngine(imageListFiles[static_cast<std::size_t>(index)], imageListSizes));
 }
 
+QIcon iconOf(const std::vector<QImage> &sizes)
+{
+    QIcon icon;
+    for (const QImage &image : sizes)
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+
+std::vector<QImage> windowIconImages()
+{
+    return renderedImages("ledora.svg", windowIconSizes);
+}
+
 QIcon windowIcon()
 {
-    return renderedIcon("ledora.svg", windowIconSizes);
+    return iconOf(windowIconImages());
 }
 
 QIcon trayPicture(bool running)

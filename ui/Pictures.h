@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+
+#include <vector>
 
 namespace ledora::ui {
 
@@ -13,8 +16,15 @@ inline constexpr int imageListCount = 13;
 // sharp at 16 × 16 and at higher device pixel ratios; a null icon for any other index.
 QIcon imageListPicture(int index);
 
-// The icon of the program's windows, drawn for 16 to 256 pixels.
+// The icon of the program's windows, drawn for 16 to 128 pixels.
 QIcon windowIcon();
+
+// The sizes of the window icon, rendered as images: this may run on any thread, so that the start draws them
+// while it waits for other things. iconOf(windowIconImages()) is windowIcon().
+std::vector<QImage> windowIconImages();
+
+// An icon of these images, one size each.
+QIcon iconOf(const std::vector<QImage> &sizes);
 
 // The tray indicator's picture, drawn for 16 to 64 pixels: the stopwatch while a task is active,
 // the greyed one (picture 2 of the image list) while the clock is stopped or held.
