@@ -79,17 +79,19 @@ TextLines::Span TextLines::compact(std::string_view appended)
         end += span.size;
     };
     const std::size_t count = m_spans.size();
-    Span *const spans = m_spans.data();
-    if (std::is_sorted(spans, spans + count, [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
+    bool inOrder = true;
+    for (std::size_t i = 1; i < count && inOrder; ++i)
+        inOrder = m_spans[i - 1].offset <= m_spans[i].offset;
+    if (inOrder) {
         for (std::size_t i = 0; i < count; ++i)
-            moveDown(spans[i]);
+            moveDown(m_spans[i]);
     } else {
         std::vector<std::size_t> byOffset(count);
         std::iota(byOffset.begin(), byOffset.end(), std::size_t { 0 });
         std::sort(byOffset.begin(), byOffset.end(),
-            [&](std::size_t a, std::size_t b) { return spans[a].offset < spans[b].offset; });
+            [&](std::size_t a, std::size_t b) { return m_spans[a].offset < m_spans[b].offset; });
         for (const std::size_t i : byOffset)
-            moveDown(spans[i]);
+            moveDown(m_spans[i]);
     }
     m_text.resize(end);
 
@@ -165,7 +167,7 @@ void TextLines::erase(std::size_t index)
 
 void TextLines::reorder(const std::vector<std::size_t> &order)
 {
-    GapVector<Span> spans;
+    TieredVector<Span> spans;
     spans.reserve(order.size());
     for (const std::size_t from : order)
         spans.push_back(m_spans[from]);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "GapVector.h"
+#include "TieredVector.h"
 
 #include <cstddef>
 #include <functional>
@@ -125,8 +125,8 @@ private:
     void moveToBlockOf(std::size_t capacity);
 
     std::string m_text;
-    // With a gap where the last line was inserted or removed, so that a change near the last one moves few spans.
-    GapVector<Span> m_spans;
+    // In blocks, so that a line added or removed anywhere moves few spans.
+    TieredVector<Span> m_spans;
     std::size_t m_liveBytes = 0;
 };
 
