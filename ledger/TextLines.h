@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GrowingBlock.h"
 #include "TieredVector.h"
 
 #include <cstddef>
@@ -21,8 +22,9 @@ namespace ledora {
 // A line replaced by one of the same length is overwritten where it stands. A line that is replaced by one of
 // another length or removed leaves its old text behind until the block is next full; the live lines are then
 // moved together within the block, which grows to room for half as much again only when that is still too
-// little, so that the old and a new block are held at once only while a growing block is copied. A view
-// handed out stays valid until the next change of the lines.
+// little, in place where the system can (see GrowingBlock): the first line added after a load, which fills the
+// block to the file's size, does not copy the text. A view handed out stays valid until the next change of the
+// lines.
 class TextLines final
 {
 public:
@@ -30,6 +32,13 @@ public:
 
     TextLines() = default;
     TextLines(std::initializer_list<std::string_view> lines);
+    // A copy holds the text as it stands, in a block of its size.
+    TextLines(const TextLines &other);
+    TextLines &operator=(const TextLines &other);
+    // What a move leaves is empty.
+    TextLines(TextLines &&other) noexcept;
+    TextLines &operator=(TextLines &&other) noexcept;
+    ~TextLines() = default;
     TextLines(const std::vector<std::string> &lines); // NOLINT(google-explicit-constructor): lists built line by line
 
     std::size_t size() const { return m_spans.size(); }
@@ -121,10 +130,13 @@ private:
     // view into the block) after them, with room for half as much again. Returns the span of the appended
     // text.
     Span compact(std::string_view appended);
-    // The text in a new block of this capacity.
+    // The text in a block of this capacity, at least its size.
     void moveToBlockOf(std::size_t capacity);
+    void appendText(std::string_view text);
+    bool viewsBlock(std::string_view text) const;
 
-    std::string m_text;
+    GrowingBlock<char> m_text;
+    std::size_t m_textSize = 0; // the bytes of the block in use, live or left behind
     // In blocks, so that a line added or removed anywhere moves few spans.
     TieredVector<Span> m_spans;
     std::size_t m_liveBytes = 0;

@@ -286,6 +286,31 @@ TEST(TextLines, LinesMovedAwayLeaveAnEmptyListThatTakesLinesAgain)
     EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
 }
 
+// A copy is a list of its own: changes to either leave the other as it was, whether the copy is made anew or
+// assigned over lines it had.
+TEST(TextLines, ACopyIsAListOfItsOwn)
+{
+    TextLines lines { "one", "two", "three", "four" };
+    lines.erase(1); // old text left behind in the block
+    lines.insert(0, "zero");
+    TextLines made = lines;
+    TextLines assigned { "other", "lines" };
+    assigned = lines;
+    const TextLines &same = lines;
+    lines = same;
+    const std::vector<std::string> expected { "zero", "one", "three", "four" };
+    for (TextLines *copy : { &made, &assigned }) {
+        EXPECT_EQ(copy->toStrings(), expected);
+        copy->replace(0, "ZERO");
+        copy->insert(1, std::string(200, 'x')); // past the copy's room: its block grows
+        copy->appendToBack(" and more");
+    }
+    EXPECT_EQ(lines.toStrings(), expected);
+    EXPECT_EQ(made, assigned);
+    EXPECT_EQ(made.toStrings(),
+        (std::vector<std::string> { "ZERO", std::string(200, 'x'), "one", "three", "four and more" }));
+}
+
 TEST(TextLines, ListsOfStringsAndViewsGiveTheSameLines)
 {
     const TextLines fromViews { "a", "", "b c" };
