@@ -151,10 +151,29 @@ TextLines::Span TextLines::compact(std::string_view appended)
     return span;
 }
 
+TextLines::Span TextLines::grow(std::string_view appended)
+{
+    // The appended text may be a view into the block, which may move now.
+    const std::string copy = viewsBlock(appended) ? std::string(appended) : std::string();
+    if (!copy.empty())
+        appended = copy;
+    const std::size_t needed = m_textSize + appended.size();
+    moveToBlockOf(needed + needed / 2);
+    const Span span { m_textSize, appended.size() };
+    appendText(appended);
+    return span;
+}
+
 TextLines::Span TextLines::store(std::string_view line)
 {
-    if (line.size() > m_text.capacity() - m_textSize)
+    if (line.size() > m_text.capacity() - m_textSize) {
+        // The lines are moved together only where much text was left behind: for a little, a pass over every
+        // line would cost more than the room it gives back (the first line added after a load, whose block
+        // the file filled).
+        if (m_textSize - m_liveBytes < m_textSize / 4)
+            return grow(line);
         return compact(line);
+    }
     const Span span { m_textSize, line.size() };
     appendText(line);
     return span;

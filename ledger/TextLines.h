@@ -20,11 +20,11 @@ namespace ledora {
 // block per line.
 //
 // A line replaced by one of the same length is overwritten where it stands. A line that is replaced by one of
-// another length or removed leaves its old text behind until the block is next full; the live lines are then
-// moved together within the block, which grows to room for half as much again only when that is still too
-// little, in place where the system can (see GrowingBlock): the first line added after a load, which fills the
-// block to the file's size, does not copy the text. A view handed out stays valid until the next change of the
-// lines.
+// another length or removed leaves its old text behind until the block is next full; where that is a fourth of
+// the block or more, the live lines are then moved together within the block, which grows to room for half as
+// much again only when that is still too little; otherwise the block grows at once. It grows in place where the
+// system can (see GrowingBlock): the first line added after a load, which fills the block to the file's size,
+// copies no text. A view handed out stays valid until the next change of the lines.
 class TextLines final
 {
 public:
@@ -130,6 +130,9 @@ private:
     // view into the block) after them, with room for half as much again. Returns the span of the appended
     // text.
     Span compact(std::string_view appended);
+    // Stores the appended text (which may be a view into the block) after the lines in a block grown to room for
+    // half as much again. Returns the span of the appended text.
+    Span grow(std::string_view appended);
     // The text in a block of this capacity, at least its size.
     void moveToBlockOf(std::size_t capacity);
     void appendText(std::string_view text);

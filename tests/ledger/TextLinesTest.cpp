@@ -140,6 +140,37 @@ TEST(TextLines, AFullBlockIsCompactedWhereItIs)
     }
 }
 
+// A block filled to its end with little text left behind (as a load leaves it, without the index and stamp lines)
+// grows for the next line: the lines keep their places in it, where moving them together would pass over every
+// line for a few bytes.
+TEST(TextLines, AFullBlockWithLittleTextLeftBehindGrowsWithoutMovingTheLines)
+{
+    TextLines lines;
+    lines.reserve(102, 100 * 20 + 7);
+    for (int i = 0; i < 100; ++i)
+        lines.push_back(std::string(20, static_cast<char>('a' + i % 26)));
+    lines.push_back("-1");
+    lines.push_back("stamp");
+    lines.pop_back();
+    lines.pop_back();
+    lines.erase(0); // the first line's text left behind too
+    // Where each line stands in the block.
+    const auto places = [&] {
+        std::vector<const void *> rooms;
+        lines.adviseRoom([&](void *room, std::size_t) { rooms.push_back(room); });
+        std::vector<std::ptrdiff_t> at;
+        for (const std::string_view line : lines)
+            at.push_back(line.data() - static_cast<const char *>(rooms.at(0)));
+        return at;
+    };
+    const std::vector<std::ptrdiff_t> before = places();
+    lines.insert(50, std::string(20, '#'));
+    lines.erase(50);
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(lines.size(), 99U);
+    EXPECT_EQ(lines[0], std::string(20, 'b'));
+}
+
 // A line replaced by one of its own length is written where it stands.
 TEST(TextLines, ALineOfTheSameLengthIsWrittenInPlace)
 {
