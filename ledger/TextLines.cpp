@@ -27,11 +27,48 @@ TextLines::TextLines(const std::vector<std::string> &lines)
         push_back(line);
 }
 
+TextLines::TextLines(const TextLines &other)
+    : m_text(other.m_textSize)
+    , m_textSize(other.m_textSize)
+    , m_spans(other.m_spans)
+    , m_liveBytes(other.m_liveBytes)
+{
+    if (m_textSize > 0)
+        std::memcpy(m_text.data(), other.m_text.data(), m_textSize);
+}
+
+TextLines &TextLines::operator=(const TextLines &other)
+{
+    if (this != &other) {
+        TextLines copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TextLines::TextLines(TextLines &&other) noexcept
+    : m_text(std::move(other.m_text))
+    , m_textSize(std::exchange(other.m_textSize, 0))
+    , m_spans(std::move(other.m_spans))
+    , m_liveBytes(std::exchange(other.m_liveBytes, 0))
+{ }
+
+TextLines &TextLines::operator=(TextLines &&other) noexcept
+{
+    if (this != &other) {
+        m_text = std::move(other.m_text);
+        m_textSize = std::exchange(other.m_textSize, 0);
+        m_spans = std::move(other.m_spans);
+        m_liveBytes = std::exchange(other.m_liveBytes, 0);
+    }
+    return *this;
+}
+
 void TextLines::reserve(std::size_t lines, std::size_t bytes)
 {
     m_spans.reserve(lines);
-    if (bytes > m_text.capacity() - m_text.size())
-        m_text.reserve(m_text.size() + bytes);
+    if (bytes > m_text.capacity() - m_textSize)
+        moveToBlockOf(m_textSize + bytes);
 }
 
 void TextLines::shrinkToFit()
@@ -52,17 +89,27 @@ void TextLines::adviseRoom(const std::function<void(void *, std::size_t)> &advis
 
 void TextLines::moveToBlockOf(std::size_t capacity)
 {
-    std::string block;
-    block.reserve(capacity);
-    block.append(m_text);
-    m_text = std::move(block);
+    m_text.resize(capacity);
+}
+
+void TextLines::appendText(std::string_view text)
+{
+    // Within the room: a text viewing the block lies before its end, and is copied from where it stands.
+    if (!text.empty())
+        std::memmove(m_text.data() + m_textSize, text.data(), text.size());
+    m_textSize += text.size();
+}
+
+bool TextLines::viewsBlock(std::string_view text) const
+{
+    const std::less_equal<const char *> notAfter;
+    return !text.empty() && notAfter(m_text.data(), text.data()) && !notAfter(m_text.data() + m_textSize, text.data());
 }
 
 TextLines::Span TextLines::compact(std::string_view appended)
 {
     // The appended text may be a view into the block, whose bytes move now.
-    const bool insideBlock
-        = !appended.empty() && appended.data() >= m_text.data() && appended.data() < m_text.data() + m_text.size();
+    const bool insideBlock = viewsBlock(appended);
     const std::string copy = insideBlock ? std::string(appended) : std::string();
     if (insideBlock)
         appended = copy;
@@ -79,36 +126,56 @@ TextLines::Span TextLines::compact(std::string_view appended)
         end += span.size;
     };
     const std::size_t count = m_spans.size();
-    Span *const spans = m_spans.data();
-    if (std::is_sorted(spans, spans + count, [](const Span &a, const Span &b) { return a.offset < b.offset; })) {
+    bool inOrder = true;
+    for (std::size_t i = 1; i < count && inOrder; ++i)
+        inOrder = m_spans[i - 1].offset <= m_spans[i].offset;
+    if (inOrder) {
         for (std::size_t i = 0; i < count; ++i)
-            moveDown(spans[i]);
+            moveDown(m_spans[i]);
     } else {
         std::vector<std::size_t> byOffset(count);
         std::iota(byOffset.begin(), byOffset.end(), std::size_t { 0 });
         std::sort(byOffset.begin(), byOffset.end(),
-            [&](std::size_t a, std::size_t b) { return spans[a].offset < spans[b].offset; });
+            [&](std::size_t a, std::size_t b) { return m_spans[a].offset < m_spans[b].offset; });
         for (const std::size_t i : byOffset)
-            moveDown(spans[i]);
+            moveDown(m_spans[i]);
     }
-    m_text.resize(end);
+    m_textSize = end;
 
     // Where that leaves less than a fifth of the block free, it grows to room for half as much again.
     const std::size_t needed = end + appended.size();
     if (m_text.capacity() < needed + needed / 4)
         moveToBlockOf(needed + needed / 2);
-    const Span span { m_text.size(), appended.size() };
-    m_text.append(appended);
+    const Span span { m_textSize, appended.size() };
+    appendText(appended);
+    return span;
+}
+
+TextLines::Span TextLines::grow(std::string_view appended)
+{
+    // The appended text may be a view into the block, which may move now.
+    const std::string copy = viewsBlock(appended) ? std::string(appended) : std::string();
+    if (!copy.empty())
+        appended = copy;
+    const std::size_t needed = m_textSize + appended.size();
+    moveToBlockOf(needed + needed / 2);
+    const Span span { m_textSize, appended.size() };
+    appendText(appended);
     return span;
 }
 
 TextLines::Span TextLines::store(std::string_view line)
 {
-    if (line.size() > m_text.capacity() - m_text.size())
+    if (line.size() > m_text.capacity() - m_textSize) {
+        // The lines are moved together only where much text was left behind: for a little, a pass over every
+        // line would cost more than the room it gives back (the first line added after a load, whose block
+        // the file filled).
+        if (m_textSize - m_liveBytes < m_textSize / 4)
+            return grow(line);
         return compact(line);
-    const Span span { m_text.size(), line.size() };
-    // Within the room there is, nothing moves: a line viewing the block is copied from where it stands.
-    m_text.append(line);
+    }
+    const Span span { m_textSize, line.size() };
+    appendText(line);
     return span;
 }
 
@@ -121,8 +188,8 @@ void TextLines::push_back(std::string_view line)
 void TextLines::appendToBack(std::string_view more)
 {
     Span &last = m_spans.back();
-    if (last.offset + last.size == m_text.size() && more.size() <= m_text.capacity() - m_text.size()) {
-        m_text.append(more);
+    if (last.offset + last.size == m_textSize && more.size() <= m_text.capacity() - m_textSize) {
+        appendText(more);
         last.size += more.size();
         m_liveBytes += more.size();
         return;
@@ -148,7 +215,8 @@ void TextLines::replace(std::size_t index, std::string_view line)
 {
     // A line of the same length (a new time, a reset) takes the place of the old text.
     if (line.size() == m_spans[index].size) {
-        std::memmove(m_text.data() + m_spans[index].offset, line.data(), line.size());
+        if (!line.empty())
+            std::memmove(m_text.data() + m_spans[index].offset, line.data(), line.size());
         return;
     }
     const Span span = store(line);
@@ -165,7 +233,7 @@ void TextLines::erase(std::size_t index)
 
 void TextLines::reorder(const std::vector<std::size_t> &order)
 {
-    GapVector<Span> spans;
+    TieredVector<Span> spans;
     spans.reserve(order.size());
     for (const std::size_t from : order)
         spans.push_back(m_spans[from]);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "GapVector.h"
+#include "GrowingBlock.h"
+#include "TieredVector.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,10 +20,11 @@ namespace ledora {
 // block per line.
 //
 // A line replaced by one of the same length is overwritten where it stands. A line that is replaced by one of
-// another length or removed leaves its old text behind until the block is next full; the live lines are then
-// moved together within the block, which grows to room for half as much again only when that is still too
-// little, so that the old and a new block are held at once only while a growing block is copied. A view
-// handed out stays valid until the next change of the lines.
+// another length or removed leaves its old text behind until the block is next full; where that is a fourth of
+// the block or more, the live lines are then moved together within the block, which grows to room for half as
+// much again only when that is still too little; otherwise the block grows at once. It grows in place where the
+// system can (see GrowingBlock): the first line added after a load, which fills the block to the file's size,
+// copies no text. A view handed out stays valid until the next change of the lines.
 class TextLines final
 {
 public:
@@ -30,6 +32,13 @@ public:
 
     TextLines() = default;
     TextLines(std::initializer_list<std::string_view> lines);
+    // A copy holds the text as it stands, in a block of its size.
+    TextLines(const TextLines &other);
+    TextLines &operator=(const TextLines &other);
+    // What a move leaves is empty.
+    TextLines(TextLines &&other) noexcept;
+    TextLines &operator=(TextLines &&other) noexcept;
+    ~TextLines() = default;
     TextLines(const std::vector<std::string> &lines); // NOLINT(google-explicit-constructor): lists built line by line
 
     std::size_t size() const { return m_spans.size(); }
@@ -121,12 +130,18 @@ private:
     // view into the block) after them, with room for half as much again. Returns the span of the appended
     // text.
     Span compact(std::string_view appended);
-    // The text in a new block of this capacity.
+    // Stores the appended text (which may be a view into the block) after the lines in a block grown to room for
+    // half as much again. Returns the span of the appended text.
+    Span grow(std::string_view appended);
+    // The text in a block of this capacity, at least its size.
     void moveToBlockOf(std::size_t capacity);
+    void appendText(std::string_view text);
+    bool viewsBlock(std::string_view text) const;
 
-    std::string m_text;
-    // With a gap where the last line was inserted or removed, so that a change near the last one moves few spans.
-    GapVector<Span> m_spans;
+    GrowingBlock<char> m_text;
+    std::size_t m_textSize = 0; // the bytes of the block in use, live or left behind
+    // In blocks, so that a line added or removed anywhere moves few spans.
+    TieredVector<Span> m_spans;
     std::size_t m_liveBytes = 0;
 };
 

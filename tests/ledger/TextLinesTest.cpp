@@ -140,6 +140,37 @@ TEST(TextLines, AFullBlockIsCompactedWhereItIs)
     }
 }
 
+// A block filled to its end with little text left behind (as a load leaves it, without the index and stamp lines)
+// grows for the next line: the lines keep their places in it, where moving them together would pass over every
+// line for a few bytes.
+TEST(TextLines, AFullBlockWithLittleTextLeftBehindGrowsWithoutMovingTheLines)
+{
+    TextLines lines;
+    lines.reserve(102, 100 * 20 + 7);
+    for (int i = 0; i < 100; ++i)
+        lines.push_back(std::string(20, static_cast<char>('a' + i % 26)));
+    lines.push_back("-1");
+    lines.push_back("stamp");
+    lines.pop_back();
+    lines.pop_back();
+    lines.erase(0); // the first line's text left behind too
+    // Where each line stands in the block.
+    const auto places = [&] {
+        std::vector<const void *> rooms;
+        lines.adviseRoom([&](void *room, std::size_t) { rooms.push_back(room); });
+        std::vector<std::ptrdiff_t> at;
+        for (const std::string_view line : lines)
+            at.push_back(line.data() - static_cast<const char *>(rooms.at(0)));
+        return at;
+    };
+    const std::vector<std::ptrdiff_t> before = places();
+    lines.insert(50, std::string(20, '#'));
+    lines.erase(50);
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(lines.size(), 99U);
+    EXPECT_EQ(lines[0], std::string(20, 'b'));
+}
+
 // A line replaced by one of its own length is written where it stands.
 TEST(TextLines, ALineOfTheSameLengthIsWrittenInPlace)
 {
@@ -284,6 +315,31 @@ TEST(TextLines, LinesMovedAwayLeaveAnEmptyListThatTakesLinesAgain)
     lines = std::move(moved);
     EXPECT_EQ(lines.toStrings(), (std::vector<std::string> { "c", "d", "e" }));
     EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
+}
+
+// A copy is a list of its own: changes to either leave the other as it was, whether the copy is made anew or
+// assigned over lines it had.
+TEST(TextLines, ACopyIsAListOfItsOwn)
+{
+    TextLines lines { "one", "two", "three", "four" };
+    lines.erase(1); // old text left behind in the block
+    lines.insert(0, "zero");
+    TextLines made = lines;
+    TextLines assigned { "other", "lines" };
+    assigned = lines;
+    const TextLines &same = lines;
+    lines = same;
+    const std::vector<std::string> expected { "zero", "one", "three", "four" };
+    for (TextLines *copy : { &made, &assigned }) {
+        EXPECT_EQ(copy->toStrings(), expected);
+        copy->replace(0, "ZERO");
+        copy->insert(1, std::string(200, 'x')); // past the copy's room: its block grows
+        copy->appendToBack(" and more");
+    }
+    EXPECT_EQ(lines.toStrings(), expected);
+    EXPECT_EQ(made, assigned);
+    EXPECT_EQ(made.toStrings(),
+        (std::vector<std::string> { "ZERO", std::string(200, 'x'), "one", "three", "four and more" }));
 }
 
 TEST(TextLines, ListsOfStringsAndViewsGiveTheSameLines)
