@@ -206,7 +206,7 @@ TaskList::OrderedLines TaskList::inOrder(TextLines lines, std::int64_t selected,
 {
     std::vector<std::size_t> order;
     collation.sortStably(lines, order);
-    OrderedLines ordered { std::move(lines), -1, {} };
+    OrderedLines ordered { std::move(lines), -1, {}, !order.empty() };
     if (order.empty()) {
         if (selected >= 0 && static_cast<std::uint64_t>(selected) < ordered.lines.size())
             ordered.selected = selected;

@@ -45,6 +45,7 @@ public:
         TextLines lines;
         std::int64_t selected = -1;
         MinutesTotal total; // of these lines, where it was counted ahead
+        bool reordered = false; // the lines were not in order and have been sorted
 
         // The selection of a list that takes these lines: none where `selected` lies outside them.
         std::int64_t selection() const

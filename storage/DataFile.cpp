@@ -259,26 +259,30 @@ std::string dataFileText(const TaskClock &clock)
 
 namespace {
 
-void parseDataFileLines(TextLines lines, DataFileContent &content, const Collation &collation)
+// Returns whether the lines, the selection and the stamp taken make the same text as the lines given, joined by
+// CR LF: the lines were in order, and the index line is the selection as a save writes it.
+bool parseDataFileLines(TextLines lines, DataFileContent &content, const Collation &collation)
 {
     if (lines.empty()) {
         content.failure = indexOutOfBounds(-1);
-        return;
+        return false;
     }
     content.stamp = std::string(lines.back());
     lines.pop_back();
 
     if (lines.empty()) {
         content.failure = indexOutOfBounds(-1);
-        return;
+        return false;
     }
     const auto index = parseIndexLine(lines.back());
     if (!index) {
         content.failure = invalidInteger(lines.back());
-        return;
+        return false;
     }
+    const bool indexAsWritten = lines.back() == std::to_string(*index);
     lines.pop_back();
     content.lines = TaskList::inOrder(std::move(lines), *index, collation);
+    return indexAsWritten && !content.lines.reordered && content.lines.selection() == *index;
 }
 
 } // namespace
@@ -320,6 +324,7 @@ public:
     bool outOfMemory() const { return m_outOfMemory; }
     std::uintmax_t size() const { return m_size; }
     TextLines finish() { return m_splitter.finish(); }
+    bool endedByCrLfAlone() const { return m_splitter.endedByCrLfAlone(); }
 
 private:
     LineSplitter m_splitter;
@@ -347,12 +352,15 @@ DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &file
         return content;
     }
     try {
-        parseDataFileLines(splitter.finish(), content, collation);
+        const bool asRead = parseDataFileLines(splitter.finish(), content, collation) && splitter.endedByCrLfAlone();
         // The first totals follow at once, and the print of the state taken that a journal's base names; made here,
-        // they cost the thread that read the file, not the window.
+        // they cost the thread that read the file, not the window. A state that makes the very bytes read (a file
+        // as a save writes it) has the print of those.
         content.lines.total.countAhead(content.lines.lines);
-        if (!content.failure)
-            content.statePrint = statePrint(content.lines.lines, content.lines.selection(), *content.stamp);
+        if (!content.failure) {
+            content.statePrint = asRead ? content.onDisk.print()
+                                        : statePrint(content.lines.lines, content.lines.selection(), *content.stamp);
+        }
     } catch (const std::bad_alloc &) {
         content.lines = {};
         content.statePrint.clear();

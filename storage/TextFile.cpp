@@ -71,7 +71,9 @@ void LineSplitter::take(std::string_view piece)
             break;
         }
         piece.remove_prefix(1);
-        ++m_markMatched;
+        // A whole mark is not given back as a line's text.
+        if (++m_markMatched == markDecided)
+            m_crLfAlone = false;
     }
     split(piece);
 }
@@ -91,6 +93,8 @@ void LineSplitter::split(std::string_view piece)
         m_afterCr = false;
         if (piece.front() == '\n')
             at = 1;
+        else
+            m_crLfAlone = false;
     }
     std::size_t start = at;
     for (; at < piece.size(); ++at) {
@@ -102,6 +106,7 @@ void LineSplitter::split(std::string_view piece)
             continue;
         if (c == '\0') {
             m_ended = true;
+            m_crLfAlone = false;
             break;
         }
         addText(piece.substr(start, at - start));
@@ -111,6 +116,10 @@ void LineSplitter::split(std::string_view piece)
                 m_afterCr = true;
             else if (piece[at + 1] == '\n')
                 ++at;
+            else
+                m_crLfAlone = false;
+        } else {
+            m_crLfAlone = false;
         }
         start = at + 1;
     }
@@ -130,6 +139,9 @@ TextLines LineSplitter::finish()
         m_markMatched = markDecided;
         split(text);
     }
+    // A last line without its line end, or one ended by a CR alone.
+    if (m_open || m_afterCr)
+        m_crLfAlone = false;
     m_open = false;
     m_pagesAhead.stop();
     // Room given for lines that did not come (a file of few long lines) is handed back.
@@ -144,6 +156,7 @@ void LineSplitter::drop()
     m_markMatched = markDecided;
     m_open = false;
     m_ended = true;
+    m_crLfAlone = false;
 }
 
 TextLines splitLines(std::string_view text)

@@ -34,6 +34,10 @@ public:
     TextLines finish();
     // Gives up the lines taken so far and their room at once; finish then gives none.
     void drop();
+    // Once finished: whether the text was its lines and nothing else, each ended by CR LF (no byte-order mark, no
+    // other line end, no NUL and nothing after one, no last line without its end), so that the lines joined by
+    // CR LF give back the very bytes taken.
+    bool endedByCrLfAlone() const { return m_crLfAlone; }
 
 private:
     void split(std::string_view piece);
@@ -46,6 +50,7 @@ private:
     bool m_open = false; // the last line goes on in the next piece
     bool m_afterCr = false; // the last piece ended in CR: an LF first in the next belongs to it
     bool m_ended = false; // a byte of value 0 was met
+    bool m_crLfAlone = true;
 };
 std::string joinLines(const std::vector<std::string> &lines);
 

@@ -163,34 +163,53 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
 }
 
 // The print a read makes of the state its content leaves, for a journal's base, is the print of the state a clock has
-// once it took that content, whatever the file's form; a read whose load fails makes none.
+// once it took that content, whatever the file's form; a read whose load fails makes none. A file as a save writes it
+// is the text of the state it leaves: the two prints are one.
 TEST_F(DataFileTest, TheStatePrintOfAReadIsThatOfTheStateTaken)
 {
     std::string many;
     for (int i = 20000; i > 0; --i)
         many += task(std::to_string(i).c_str()) + "\r\n";
-    const std::pair<const char *, std::string> cases[] = {
-        { "in order", task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n" },
+    // The first line fills the first read but its last byte: the CR that ends it is the last byte of that read.
+    const std::string filling(64 * 1024 - 1, 'x');
+    struct Case
+    {
+        const char *name;
+        std::string file;
+        bool asSaved = false;
+    };
+    const Case cases[] = {
+        { "in order", task("1") + "\r\n" + task("2") + "\r\n1\r\n12/20/26 08:59:00\r\n", true },
+        { "none active", task("1") + "\r\n-1\r\n\r\n", true },
+        { "a line end split over two reads", filling + "\r\n0\r\n\r\n", true },
+        { "a lone CR at the end of a read", filling + "\ry\r\n0\r\n\r\n" },
         { "out of order, the active line follows",
             task("3") + "\r\n" + task("1") + "\r\n" + task("2") + "\r\n0\r\n\r\n" },
+        { "out of order, no line active", task("2") + "\r\n" + task("1") + "\r\n-1\r\n\r\n" },
         { "index outside the list", task("1") + "\r\n7\r\n\r\n" },
         { "index with a leading blank and a plus", task("1") + "\r\n +0\r\n\r\n" },
+        { "index with a leading zero", task("1") + "\r\n" + task("2") + "\r\n01\r\n\r\n" },
         { "LF and lone CR line ends", task("2") + "\n" + task("1") + "\r1\n12/20/26 08:59:00" },
-        { "a NUL ends the text", task("1") + "\r\n0\r\n\r\n\0" + task("9") },
+        { "LF line ends in order", task("1") + "\n" + task("2") + "\n1\n\n" },
+        { "no line end after the stamp", task("1") + "\r\n0\r\n12/20/26 08:59:00" },
+        { "a lone CR after the stamp", task("1") + "\r\n0\r\n12/20/26 08:59:00\r" },
+        { "a NUL ends the text", task("1") + std::string("\r\n0\r\n\r\n\0", 8) + task("9") },
         { "byte-order mark", "\xEF\xBB\xBF" + task("1") + "\r\n-1\r\n\r\n" },
-        { "a hand-written line", "  7 short\r\n0\r\n\r\n" },
-        { "no tasks", "-1\r\n\r\n" },
+        { "the first bytes of a byte-order mark", "\xEF\xBB" + task("1") + "\r\n-1\r\n\r\n", true },
+        { "a hand-written line", "  7 short\r\n0\r\n\r\n", true },
+        { "no tasks", "-1\r\n\r\n", true },
         { "a long list out of order", many + "5\r\n12/20/26 08:59:00\r\n" },
         { "stamp only", "12/20/26 08:59:00\r\n" },
         { "index not a number", task("1") + "\r\nx\r\n\r\n" },
         { "empty", "" },
     };
-    for (const auto &[name, file] : cases) {
-        SCOPED_TRACE(name);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         const auto path = dir / "lddata.txt";
-        test::TempDir::write(path, file);
+        test::TempDir::write(path, c.file);
         DataFileContent content = readDataFile(path, realFileSystem(), collation);
         const std::string print = content.statePrint;
+        const std::string filePrint = content.onDisk.print();
         TaskClock taken { clock, settings, collation };
         bool loaded = true;
         try {
@@ -201,6 +220,7 @@ TEST_F(DataFileTest, TheStatePrintOfAReadIsThatOfTheStateTaken)
         if (loaded) {
             EXPECT_FALSE(print.empty());
             EXPECT_EQ(print, statePrint(taken));
+            EXPECT_EQ(print == filePrint, c.asSaved);
         } else {
             EXPECT_TRUE(print.empty());
         }
