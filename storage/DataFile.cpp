@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -31,17 +32,20 @@ namespace {
 class Piece final
 {
 public:
+    // The room is not written before it is filled: its pages are first touched by the thread that fills it, not
+    // by the one that makes the piece.
     explicit Piece(std::size_t size = 64 * 1024)
-        : m_room(size)
+        : m_room(std::make_unique_for_overwrite<char[]>(size))
+        , m_size(size)
     { }
 
-    bool fits(std::size_t count) const { return m_used + count <= m_room.size(); }
+    bool fits(std::size_t count) const { return m_used + count <= m_size; }
     bool empty() const { return m_used == 0; }
-    std::string_view text() const { return { m_room.data(), m_used }; }
+    std::string_view text() const { return { m_room.get(), m_used }; }
     void clear() { m_used = 0; }
     void add(std::string_view text)
     {
-        char *to = m_room.data() + m_used;
+        char *to = m_room.get() + m_used;
         const char *from = text.data();
         std::size_t left = text.size();
         constexpr std::size_t word = 16;
@@ -53,7 +57,8 @@ public:
     }
 
 private:
-    std::vector<char> m_room;
+    std::unique_ptr<char[]> m_room;
+    std::size_t m_size;
     std::size_t m_used = 0;
 };
 
