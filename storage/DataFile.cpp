@@ -45,18 +45,39 @@ public:
     void clear() { m_used = 0; }
     void add(std::string_view text)
     {
-        char *to = m_room.get() + m_used;
-        const char *from = text.data();
-        std::size_t left = text.size();
-        constexpr std::size_t word = 16;
-        for (; left >= word; left -= word, from += word, to += word)
-            std::memcpy(to, from, word);
-        for (; left > 0; --left)
-            *to++ = *from++;
+        copy(m_room.get() + m_used, text);
         m_used += text.size();
+    }
+    // A line and its CR LF, where both fit.
+    void addLine(std::string_view line)
+    {
+        char *const to = m_room.get() + m_used;
+        copy(to, line);
+        to[line.size()] = '\r';
+        to[line.size() + 1] = '\n';
+        m_used += line.size() + 2;
     }
 
 private:
+    // In words of 16 bytes, the last of them ending where the text ends (over bytes already copied), as a line is
+    // mostly a few words long.
+    static void copy(char *to, std::string_view text)
+    {
+        constexpr std::size_t word = 16;
+        const char *const from = text.data();
+        const std::size_t size = text.size();
+        if (size < word) {
+            if (size > 0)
+                std::memcpy(to, from, size);
+            return;
+        }
+        std::size_t at = 0;
+        for (; at + word <= size; at += word)
+            std::memcpy(to + at, from + at, word);
+        if (at < size)
+            std::memcpy(to + size - word, from + size - word, word);
+    }
+
     std::unique_ptr<char[]> m_room;
     std::size_t m_size;
     std::size_t m_used = 0;
@@ -87,6 +108,11 @@ template<typename Room, typename Put> bool passText(const DataFileText::State &s
         return true;
     };
     for (const std::string_view line : state.lines) {
+        // The common case at once; the same pieces either way.
+        if (piece->fits(line.size() + 2)) {
+            piece->addLine(line);
+            continue;
+        }
         if (!add(line) || !add("\r\n"))
             return false;
     }
