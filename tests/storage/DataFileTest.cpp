@@ -61,24 +61,34 @@ TEST_F(DataFileTest, ALongListIsWrittenInPiecesThatMakeTheWholeText)
         int lines;
         std::size_t largestPiece;
         DataFileText::Making making = DataFileText::Making::Alongside;
+        bool everyShortLength = false; // lines of 0 to 40 bytes rather than task lines, copied word by word
     };
     const Case cases[] = {
         { "made as written", 3000, 64 * 1024 },
         { "made alongside the write", 40000, 1024 * 1024 },
         { "many lines made as taken", 40000, 64 * 1024, DataFileText::Making::AsTaken },
+        { "lines of every short length, alongside", 150000, 1024 * 1024, DataFileText::Making::Alongside, true },
+        { "lines of every short length, as taken", 20000, 64 * 1024, DataFileText::Making::AsTaken, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines;
-        for (int i = 0; i < c.lines; ++i)
-            lines.push_back(task(std::to_string(100000 + i).c_str()));
+        for (int i = 0; i < c.lines; ++i) {
+            if (c.everyShortLength) {
+                std::string line = std::to_string(100000 + i) + std::string(40, static_cast<char>('a' + i % 26));
+                lines.push_back(line.substr(0, static_cast<std::size_t>(i % 41)));
+            } else {
+                lines.push_back(task(std::to_string(100000 + i).c_str()));
+            }
+        }
         lines.insert(lines.begin() + c.lines / 2, " " + std::string(2 * 1024 * 1024, 'x'));
         ledger.list().replaceAll(lines, 7);
         ledger.setStamp("12/20/26 08:59:00");
         std::string expected;
         for (const std::string_view line : ledger.list().lines())
             expected.append(line).append("\r\n");
-        expected += "7\r\n12/20/26 08:59:00\r\n";
+        // Where the sort moved the selected line, the index follows it.
+        expected += std::to_string(ledger.list().selection()) + "\r\n12/20/26 08:59:00\r\n";
 
         std::vector<std::string> pieces;
         ASSERT_TRUE(DataFileText(ledger, c.making).writeTo([&](std::string_view piece) {
