@@ -24,6 +24,23 @@ int trapError(Display *display, XErrorEvent *error)
     return s_previousHandler ? s_previousHandler(display, error) : 0;
 }
 
+// From here on the display's errors are counted, from none.
+void startCounting(Display *display)
+{
+    assert(!s_trappedDisplay);
+    s_trappedDisplay = display;
+    s_errorCount = 0;
+    s_previousHandler = XSetErrorHandler(trapError);
+}
+
+// Errors go to the handler in place before again.
+void stopCounting()
+{
+    XSetErrorHandler(s_previousHandler);
+    s_previousHandler = nullptr;
+    s_trappedDisplay = nullptr;
+}
+
 } // namespace
 
 X11ErrorTrap::X11ErrorTrap(Display *display)
@@ -35,14 +52,11 @@ X11ErrorTrap::X11ErrorTrap(Display *display)
         m_errorsBefore = s_errorCount;
         return;
     }
-    assert(!s_trappedDisplay);
     // Errors of requests made before the trap belong to whoever made them: they are waited for, unless the server
     // has handled every request made so far (the last trap waited for them), whose errors have then all arrived.
     if (LastKnownRequestProcessed(m_display) != NextRequest(m_display) - 1)
         XSync(m_display, False);
-    s_trappedDisplay = m_display;
-    s_errorCount = 0;
-    s_previousHandler = XSetErrorHandler(trapError);
+    startCounting(m_display);
 }
 
 X11ErrorTrap::~X11ErrorTrap()
@@ -50,9 +64,7 @@ X11ErrorTrap::~X11ErrorTrap()
     if (!m_outermost)
         return;
     XSync(m_display, False);
-    XSetErrorHandler(s_previousHandler);
-    s_previousHandler = nullptr;
-    s_trappedDisplay = nullptr;
+    stopCounting();
 }
 
 bool X11ErrorTrap::failed()
@@ -63,15 +75,10 @@ bool X11ErrorTrap::failed()
 
 bool X11ErrorTrap::closeDisplay(Display *display)
 {
-    assert(!s_trappedDisplay);
-    s_trappedDisplay = display;
-    s_errorCount = 0;
-    s_previousHandler = XSetErrorHandler(trapError);
+    startCounting(display);
     XCloseDisplay(display);
     const bool failed = s_errorCount != 0;
-    XSetErrorHandler(s_previousHandler);
-    s_previousHandler = nullptr;
-    s_trappedDisplay = nullptr;
+    stopCounting();
     return failed;
 }
 

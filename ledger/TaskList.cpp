@@ -6,6 +6,7 @@
 #include "TaskLine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ledora {
 namespace {
@@ -179,19 +180,7 @@ void TaskList::remove(std::int64_t index)
 
 TextLines TaskList::giveUpLines()
 {
-    if (m_observer)
-        m_observer->aboutToReset();
-    TextLines given = std::move(m_lines);
-    m_lines = TextLines();
-    m_outOfPlace.clear();
-    m_unordered = false;
-    m_total = MinutesTotal();
-    m_selection = -1;
-    if (m_observer) {
-        m_observer->reset();
-        m_observer->selectionChanged();
-    }
-    return given;
+    return take({}, false);
 }
 
 void TaskList::select(std::int64_t index)
@@ -234,12 +223,12 @@ void TaskList::restore(TextLines lines, std::int64_t selected)
     findOutOfPlace();
 }
 
-void TaskList::take(OrderedLines ordered, bool reordering)
+TextLines TaskList::take(OrderedLines ordered, bool reordering)
 {
     if (m_observer)
         m_observer->aboutToReset();
     const std::int64_t selection = ordered.selection();
-    m_lines = std::move(ordered.lines);
+    std::swap(m_lines, ordered.lines);
     m_outOfPlace.clear();
     m_unordered = false;
     if (reordering)
@@ -251,6 +240,7 @@ void TaskList::take(OrderedLines ordered, bool reordering)
         m_observer->reset();
         m_observer->selectionChanged();
     }
+    return std::move(ordered.lines);
 }
 
 void TaskList::sortAnew()

@@ -111,7 +111,8 @@ public:
 
 private:
     void checkIndex(std::int64_t index) const;
-    void take(OrderedLines ordered, bool reordering);
+    // Returns the lines the list held before.
+    TextLines take(OrderedLines ordered, bool reordering);
     bool isOutOfPlace(std::size_t index) const;
     // Whether the line at the index sorts between the nearest lines before and after it that are in place.
     bool fitsAmongPlaced(std::size_t index) const;
