@@ -14,6 +14,7 @@
 #include "ledger/TaskClock.h"
 #include "ledger/TaskLine.h"
 #include "storage/DataFile.h"
+#include "storage/DiskVersion.h"
 #include "storage/TextFile.h"
 #include "ui/QtCollation.h"
 #include "ui/QtRegionalSettings.h"
@@ -95,6 +96,27 @@ void ReadLines(benchmark::State &state)
     Fixture fixture(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(storage::readTextLines(fixture.path(), storage::realFileSystem()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The file read through the system's reader and fingerprinted, as every start and every check for an outside
+// change reads it: against ReadFileFloor.
+void Fingerprint(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    const storage::DiskVersion nothingNoted;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nothingNoted.differsOnDisk(fixture.path(), storage::realFileSystem()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// All that the start's read-ahead thread does: reading, splitting, fingerprinting and the order check, the first
+// totals and the print of the state.
+void ReadAhead(benchmark::State &state)
+{
+    Fixture fixture(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storage::readDataFile(fixture.path(), storage::realFileSystem(), fixture.collation));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -240,6 +262,8 @@ void HugeLine(benchmark::State &state)
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(ReadFileFloor) SIZES->Arg(1000000);
 BENCHMARK(ReadLines) SIZES->Arg(1000000);
+BENCHMARK(Fingerprint) SIZES->Arg(1000000);
+BENCHMARK(ReadAhead) SIZES->Arg(1000000);
 BENCHMARK(OrderCheck) SIZES->Arg(1000000);
 BENCHMARK(Load) SIZES->Arg(1000000);
 BENCHMARK(LoadUnsorted) SIZES;

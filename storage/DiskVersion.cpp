@@ -27,11 +27,23 @@ public:
             piece.remove_prefix(taken);
             if (m_pendingSize < block)
                 return;
-            mix(m_pending.data());
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+                m_lanes[lane] = (m_lanes[lane] ^ wordAt(m_pending.data() + lane * sizeof(std::uint64_t))) * prime;
             m_pendingSize = 0;
         }
-        for (; piece.size() >= block; piece.remove_prefix(block))
-            mix(piece.data());
+        // The lanes are held in four locals across the loop, so that they stay in registers: in the member (or in
+        // any array), each would be stored and loaded again at every word, and the lanes would wait on memory.
+        std::uint64_t lane0 = m_lanes[0];
+        std::uint64_t lane1 = m_lanes[1];
+        std::uint64_t lane2 = m_lanes[2];
+        std::uint64_t lane3 = m_lanes[3];
+        for (; piece.size() >= block; piece.remove_prefix(block)) {
+            lane0 = (lane0 ^ wordAt(piece.data())) * prime;
+            lane1 = (lane1 ^ wordAt(piece.data() + 8)) * prime;
+            lane2 = (lane2 ^ wordAt(piece.data() + 16)) * prime;
+            lane3 = (lane3 ^ wordAt(piece.data() + 24)) * prime;
+        }
+        m_lanes = { lane0, lane1, lane2, lane3 };
         std::memcpy(m_pending.data(), piece.data(), piece.size());
         m_pendingSize = piece.size();
     }
@@ -53,14 +65,13 @@ private:
     static constexpr std::uint64_t prime = 1099511628211ull;
     static constexpr std::size_t lanes = 4;
     static constexpr std::size_t block = sizeof(std::uint64_t) * lanes;
+    static_assert(lanes == 4, "take mixes four lanes");
 
-    void mix(const char *bytes)
+    static std::uint64_t wordAt(const char *bytes)
     {
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + lane * sizeof word, sizeof word);
-            m_lanes[lane] = (m_lanes[lane] ^ word) * prime;
-        }
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
     }
 
     std::array<std::uint64_t, lanes> m_lanes { offsetBasis, offsetBasis ^ 1, offsetBasis ^ 2, offsetBasis ^ 3 };

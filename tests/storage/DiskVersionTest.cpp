@@ -55,6 +55,29 @@ TEST(DiskVersionTest, TellsApartEveryChangeOfOneByteAndWordsThatTradePlaces)
     }
 }
 
+// The print is the same in every version of the program: a journal left by a run that did not end names the
+// file it follows by it, and the next start, maybe of a newer program, compares the file on disk with that.
+TEST_F(DiskVersionOfAFile, ThePrintOfTheSameBytesIsTheSameInEveryVersion)
+{
+    const auto bytesOf = [](std::string_view hex) {
+        std::string bytes;
+        for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+            bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16)));
+        return bytes;
+    };
+    const std::string text = "000001 Task one                            12     0.20\r\n0\r\n20261221 0455\r\n";
+    const fs::path path = dir / "lddata.txt";
+    test::TempDir::write(path, text);
+    DiskVersion read;
+    read.noteOnDisk(path, realFileSystem());
+    EXPECT_EQ(read.print(), bytesOf("4a000000000000004a13f7b94687b684"));
+    DiskVersion held;
+    held.note(std::string_view(text));
+    EXPECT_EQ(held.print(), bytesOf("4a000000000000004a13f7b94687b684"));
+    held.note(std::string_view("a"));
+    EXPECT_EQ(held.print(), bytesOf("0100000000000000d4c3fdd8efd97562"));
+}
+
 // A file compared as it is read, in pieces whose sizes fall anywhere in the print's blocks, is the same file as
 // its bytes noted whole, and a change of one byte in it is seen.
 TEST_F(DiskVersionOfAFile, AFileReadInPiecesOfAnySizeIsComparedAsItsWholeBytes)
