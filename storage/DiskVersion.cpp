@@ -11,7 +11,8 @@ namespace ledora::storage {
 // do not wait for one another, then over the lanes and the bytes left. That is about as quick as reading the
 // bytes, where one multiplication per byte took several milliseconds for a large file, which a start and every
 // save take a fingerprint of. Each step maps its lane one to one, so contents that differ in one word always differ
-// in that lane; for the bytes of one file against those of another it is as good as any. It is never stored.
+// in that lane; for the bytes of one file against those of another it is as good as any. A journal names the file it
+// follows by it (see print), so its value for given bytes never changes.
 class DiskVersion::Fingerprinter final : public FileSystem::Receiver
 {
 public:
