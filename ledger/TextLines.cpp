@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <numeric>
-#include <stdexcept>
 
 namespace ledora {
 
@@ -96,34 +94,10 @@ void TextLines::moveToBlockOf(std::size_t capacity)
 
 void TextLines::appendText(std::string_view text)
 {
-    // Within the room: a text viewing the block lies before its end, and is copied from where it stands; a text
-    // put where it goes already stays.
-    if (!text.empty() && text.data() != m_text.data() + m_textSize)
+    // Within the room: a text viewing the block lies before its end, and is copied from where it stands.
+    if (!text.empty())
         std::memmove(m_text.data() + m_textSize, text.data(), text.size());
     m_textSize += text.size();
-}
-
-std::span<char> TextLines::roomAfterText(std::size_t bytes)
-{
-    if (m_text.capacity() == m_textSize) {
-        // As for a line stored past the room: the lines move together only where much text was left behind.
-        if (m_textSize - m_liveBytes >= m_textSize / 4)
-            compact({});
-        if (m_text.capacity() - m_textSize < bytes) {
-            if (bytes > std::numeric_limits<std::size_t>::max() / 2 - m_textSize)
-                throw std::length_error("room beyond any memory");
-            const std::size_t needed = m_textSize + bytes;
-            moveToBlockOf(needed + needed / 2);
-        }
-    }
-    return { m_text.data() + m_textSize, std::min(bytes, m_text.capacity() - m_textSize) };
-}
-
-bool TextLines::viewsRoom(std::string_view text) const
-{
-    const std::less_equal<const char *> notAfter;
-    return m_textSize < m_text.capacity() && notAfter(m_text.data() + m_textSize, text.data())
-        && notAfter(text.data() + text.size(), m_text.data() + m_text.capacity());
 }
 
 bool TextLines::viewsBlock(std::string_view text) const
@@ -192,12 +166,6 @@ TextLines::Span TextLines::grow(std::string_view appended)
 
 TextLines::Span TextLines::store(std::string_view line)
 {
-    if (viewsRoom(line)) {
-        // Put in the room after the text (see roomAfterText): the line stays where it is.
-        const Span span { static_cast<std::size_t>(line.data() - m_text.data()), line.size() };
-        m_textSize = span.offset + span.size;
-        return span;
-    }
     if (line.size() > m_text.capacity() - m_textSize) {
         // The lines are moved together only where much text was left behind: for a little, a pass over every
         // line would cost more than the room it gives back (the first line added after a load, whose block

@@ -8,7 +8,6 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,13 +57,6 @@ public:
     // Hands `advise` the room the lines hold now, the text's block and the lines' spans, each as its start and
     // its size in bytes: so that a caller may tell the system how a large block is going to be used.
     void adviseRoom(const std::function<void(void *, std::size_t)> &advise);
-
-    // Room after the lines' text of up to `bytes` bytes (what is left, where less is, and never none), for text
-    // to be put in before it is taken as lines: a line added from this room, or text from it appended to a last
-    // line that ends where the room starts, is taken where it stands instead of being copied, and whatever it
-    // passes over there (the line ends of a file read into it) counts as text left behind. The room is valid until
-    // the next change of the lines; after a change that took text from it so, the room after that text still is.
-    std::span<char> roomAfterText(std::size_t bytes);
 
     void push_back(std::string_view line);
     // More text at the end of the last line.
@@ -145,8 +137,6 @@ private:
     void moveToBlockOf(std::size_t capacity);
     void appendText(std::string_view text);
     bool viewsBlock(std::string_view text) const;
-    // Whether the text lies in the room after the lines' text (see roomAfterText).
-    bool viewsRoom(std::string_view text) const;
 
     GrowingBlock<char> m_text;
     std::size_t m_textSize = 0; // the bytes of the block in use, live or left behind

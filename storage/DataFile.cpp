@@ -340,14 +340,17 @@ public:
     }
     void take(std::string_view piece) override
     {
-        asFarAsMemoryGoes([&] { m_splitter.take(piece); });
-    }
-    // Once the memory has run out, the rest is read into the reader's own buffer and passed over.
-    std::span<char> roomFor(std::size_t bytes) override
-    {
-        std::span<char> room;
-        asFarAsMemoryGoes([&] { room = m_splitter.roomFor(bytes); });
-        return room;
+        if (m_outOfMemory)
+            return;
+        try {
+            m_splitter.take(piece);
+        } catch (const std::bad_alloc &) {
+            m_outOfMemory = true;
+            m_splitter.drop();
+        } catch (const std::length_error &) {
+            m_outOfMemory = true;
+            m_splitter.drop();
+        }
     }
     bool outOfMemory() const { return m_outOfMemory; }
     std::uintmax_t size() const { return m_size; }
@@ -355,19 +358,6 @@ public:
     bool endedByCrLfAlone() const { return m_splitter.endedByCrLfAlone(); }
 
 private:
-    template<typename Step> void asFarAsMemoryGoes(const Step &step)
-    {
-        if (m_outOfMemory)
-            return;
-        try {
-            step();
-            return;
-        } catch (const std::bad_alloc &) {
-        } catch (const std::length_error &) { }
-        m_outOfMemory = true;
-        m_splitter.drop();
-    }
-
     LineSplitter m_splitter;
     std::uintmax_t m_size = 0;
     bool m_outOfMemory = false;

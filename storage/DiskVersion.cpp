@@ -138,7 +138,6 @@ bool DiskVersion::noteOnDisk(const std::filesystem::path &path, FileSystem &file
             m_fingerprinter.take(piece);
             m_other.take(piece);
         }
-        std::span<char> roomFor(std::size_t bytes) override { return m_other.roomFor(bytes); }
 
     private:
         Fingerprinter &m_fingerprinter;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +56,6 @@ public:
         // read fail (a file may be far larger than the memory there is).
         virtual void expect(std::uintmax_t size) = 0;
         virtual void take(std::string_view piece) = 0;
-        // Room of up to `bytes` bytes that the next piece may be read straight into, for a receiver that keeps
-        // what it takes and would otherwise copy it out of the reader's buffer; the piece then handed to take views
-        // this room. Empty, as by default, for the reader's own buffer.
-        virtual std::span<char> roomFor(std::size_t) { return {}; }
     };
 
     virtual ~FileSystem() = default;

@@ -152,17 +152,17 @@ public:
         {
         };
         receiver.expect(::fstat(file.get(), &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0);
-        PieceRoom room(receiver);
+        // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
+        std::string piece(std::size_t { 64 } * 1024, '\0');
         for (;;) {
-            const std::span<char> into = room.next();
-            const ssize_t count = ::read(file.get(), into.data(), into.size());
+            const ssize_t count = ::read(file.get(), piece.data(), piece.size());
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)
                 return false;
             if (count == 0)
                 return true;
-            receiver.take(std::string_view(into.data(), static_cast<std::size_t>(count)));
+            receiver.take(std::string_view(piece.data(), static_cast<std::size_t>(count)));
         }
     }
 

@@ -88,15 +88,15 @@ public:
         LARGE_INTEGER size {};
         receiver.expect(
             GetFileSizeEx(handle, &size) && size.QuadPart > 0 ? static_cast<std::uintmax_t>(size.QuadPart) : 0);
-        PieceRoom room(receiver);
+        // Pieces large enough that the calls cost nothing beside the copying, small enough to stay in the cache.
+        std::string piece(std::size_t { 64 } * 1024, '\0');
         for (;;) {
-            const std::span<char> into = room.next();
             DWORD count = 0;
-            if (!ReadFile(handle, into.data(), static_cast<DWORD>(into.size()), &count, nullptr))
+            if (!ReadFile(handle, piece.data(), static_cast<DWORD>(piece.size()), &count, nullptr))
                 return false;
             if (count == 0)
                 return true;
-            receiver.take(std::string_view(into.data(), count));
+            receiver.take(std::string_view(piece.data(), count));
         }
     }
 

@@ -50,8 +50,7 @@ void LineSplitter::expect(std::uintmax_t size)
     if (size > mostBytesReserved || size >= std::string().max_size())
         return;
     try {
-        // One byte more for the read that finds the end, where the text is read into the room.
-        m_lines.reserve(lines, static_cast<std::size_t>(size) + 1);
+        m_lines.reserve(lines, static_cast<std::size_t>(size));
         // The room is filled from its start as the file is read: its pages are taken ahead of the lines.
         m_lines.adviseRoom([this](void *room, std::size_t bytes) { m_pagesAhead.prepare(room, bytes); });
     } catch (const std::bad_alloc &) {
@@ -77,13 +76,6 @@ void LineSplitter::take(std::string_view piece)
             m_crLfAlone = false;
     }
     split(piece);
-}
-
-std::span<char> LineSplitter::roomFor(std::size_t bytes)
-{
-    if (m_markMatched < markDecided || m_ended)
-        return {};
-    return m_lines.roomAfterText(bytes);
 }
 
 void LineSplitter::addText(std::string_view text)

@@ -24,16 +24,12 @@ inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 TextLines splitLines(std::string_view text);
 
 // Splits a text into lines as its pieces arrive, by the rules above: each line is copied once, straight
-// from the piece that holds it into the lines' one block of text, and no copy of the whole text is made. A
-// piece read into the room the splitter offers is in that block already, and its lines are not copied at all.
+// from the piece that holds it into the lines' one block of text, and no copy of the whole text is made.
 class LineSplitter final : public FileSystem::Receiver
 {
 public:
     void expect(std::uintmax_t size) override;
     void take(std::string_view piece) override;
-    // The room after the lines' text, once the start of the text has shown whether it holds a byte-order mark
-    // (whose bytes a piece in the room would be read over), and until a byte of value 0 ends the text.
-    std::span<char> roomFor(std::size_t bytes) override;
     // The lines, once every piece has been taken.
     TextLines finish();
     // Gives up the lines taken so far and their room at once; finish then gives none.

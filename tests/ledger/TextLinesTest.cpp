@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <numeric>
 #include <random>
-#include <span>
-#include <utility>
 
 namespace ledora {
 namespace {
@@ -36,10 +33,8 @@ TEST(TextLines, FollowsAVectorOfStringsThroughRandomChanges)
         std::vector<std::string> expected;
         if (session % 2 == 0)
             lines.reserve(4, 100); // little room, so that the block is made anew often
-        bool lastFromRoom = false; // the last line was taken from the room, and ends where the room starts now
         for (int step = 0; step < 300; ++step) {
-            const std::size_t choice = pick(12);
-            const bool afterRoom = std::exchange(lastFromRoom, choice == 11);
+            const std::size_t choice = pick(11);
             if (expected.empty() || choice == 0) {
                 const std::string line = randomLine(random);
                 lines.push_back(line);
@@ -85,31 +80,6 @@ TEST(TextLines, FollowsAVectorOfStringsThroughRandomChanges)
             } else if (choice == 8) {
                 lines.pop_back();
                 expected.pop_back();
-            } else if (choice == 11) {
-                // Text read into the room after the lines, as much of it as the room takes: the rest of the last
-                // line (where that was taken from the room) or a line of its own, its line end passed over, and
-                // the start of the next line, each taken where it stands.
-                const std::string first = randomLine(random);
-                const std::string text = first + "\r\n" + randomLine(random);
-                const std::span<char> room = lines.roomAfterText(text.size());
-                ASSERT_FALSE(room.empty());
-                const std::size_t put = std::min(room.size(), text.size());
-                std::memcpy(room.data(), text.data(), put);
-                const std::string_view firstPut(room.data(), std::min(put, first.size()));
-                if (afterRoom && pick(2) == 0) {
-                    lines.appendToBack(firstPut);
-                    expected.back() += firstPut;
-                } else {
-                    lines.push_back(firstPut);
-                    expected.emplace_back(firstPut);
-                    ASSERT_EQ(lines.back().data(), room.data()) << "after step " << step;
-                }
-                if (put > first.size() + 2) {
-                    const std::string_view second(room.data() + first.size() + 2, put - first.size() - 2);
-                    lines.push_back(second);
-                    expected.emplace_back(second);
-                    ASSERT_EQ(lines.back().data(), second.data()) << "after step " << step;
-                }
             } else if (choice == 9) {
                 // The same length: written over the old text where it stands.
                 const std::size_t at = pick(expected.size());

@@ -14,10 +14,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <limits>
-#include <span>
-
 #include <string>
 #include <utility>
 
@@ -265,47 +261,6 @@ TEST_F(DataFileTest, ASizeBeyondAllMemoryIsNoFailureOfItsOwn)
     EXPECT_FALSE(content.failure) << content.failure->what();
     EXPECT_EQ(content.lines.lines.size(), 1u);
     EXPECT_EQ(readTextLines(path, fileSystem).size(), 3u);
-}
-
-// A reader that asks the lines for room beyond all memory once they have filled theirs: the load fails as one that ran
-// out of memory, and the rest of the file is still read, so that what the file held is noted as a whole.
-TEST_F(DataFileTest, RoomBeyondAllMemoryForAPieceFailsTheLoadAsOutOfMemory)
-{
-    class HugeRoom final : public test::ForwardingFileSystem
-    {
-    public:
-        bool readInto(const std::filesystem::path &path, Receiver &receiver) override
-        {
-            const auto content = readAll(path);
-            if (!content)
-                return false;
-            // Told no size, the lines have next to no room, which fills soon.
-            receiver.expect(0);
-            for (std::size_t at = 0; at < content->size();) {
-                std::string_view piece = std::string_view(*content).substr(at, 16);
-                const std::span<char> room = receiver.roomFor(std::numeric_limits<std::size_t>::max());
-                if (!room.empty()) {
-                    piece = piece.substr(0, room.size());
-                    std::memcpy(room.data(), piece.data(), piece.size());
-                    piece = std::string_view(room.data(), piece.size());
-                }
-                receiver.take(piece);
-                at += piece.size();
-            }
-            return true;
-        }
-    };
-    const auto path = dir / "lddata.txt";
-    const std::string file = task("1") + "\r\n" + task("2") + "\r\n0\r\n\r\n";
-    test::TempDir::write(path, file);
-    HugeRoom fileSystem;
-    const DataFileContent content = readDataFile(path, fileSystem, collation);
-    ASSERT_TRUE(content.failure);
-    EXPECT_EQ(std::string(content.failure->what()), tooLargeToLoad(path).what());
-    EXPECT_TRUE(content.lines.lines.empty());
-    DiskVersion whole;
-    whole.note(std::string_view(file));
-    EXPECT_FALSE(content.onDisk.differs(whole));
 }
 
 TEST_F(DataFileTest, SavedFileReadsBackToTheSameState)

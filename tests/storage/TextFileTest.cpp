@@ -9,10 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <span>
-#include <utility>
-
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -109,29 +105,8 @@ TEST(SplitDataFileLines, LfOnlyAndAMissingLastLineEndReadLikeCrLf)
     EXPECT_EQ(splitLines(task + "\r\n0\r\n12/20/26 08:00:00"), expected);
 }
 
-// Hands the text to the splitter in pieces of up to `size` bytes, as a file system's reader does: each one read
-// into the room the splitter offers, where it offers some and `intoRoom` is set, or else out of a buffer of its
-// own; and the room is asked for once more for the read that finds the end.
-void feed(LineSplitter &splitter, std::string_view text, std::size_t size, bool intoRoom)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        std::string_view piece = text.substr(at, size);
-        const std::span<char> room = intoRoom ? splitter.roomFor(size) : std::span<char>();
-        if (!room.empty()) {
-            piece = piece.substr(0, room.size());
-            std::memcpy(room.data(), piece.data(), piece.size());
-            piece = std::string_view(room.data(), piece.size());
-        }
-        splitter.take(piece);
-        at += piece.size();
-    }
-    if (intoRoom)
-        splitter.roomFor(size);
-}
-
-// A text handed over in pieces reads as the same text handed over whole, wherever the pieces are cut (inside
-// the mark, between CR and LF, at a byte of value 0), and whether they are read into the splitter's own room
-// or not.
+// A text handed over in pieces reads as the same text handed over whole, wherever the pieces are cut:
+// inside the mark, between CR and LF, at a byte of value 0.
 TEST(LineSplitter, ReadsTextInPiecesAsTheWholeText)
 {
     const std::vector<std::string> texts
@@ -139,15 +114,16 @@ TEST(LineSplitter, ReadsTextInPiecesAsTheWholeText)
               "\r\n\r\n", "\xEF", "x\ry\r\n", "\xEF\xBB\xBF", "one\r\ntwo\nthree\rfour\r\n\r\nfive long line\r\nsix" };
     for (const std::string &text : texts) {
         for (std::size_t size = 1; size <= text.size(); ++size) {
-            // Read into the room, told the text's size or less (a file that grew after its size was taken).
-            for (const auto &[intoRoom, told] : { std::pair { false, text.size() }, std::pair { true, text.size() },
-                     std::pair { true, std::size_t { 1 } } }) {
-                SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(size)
-                    + (intoRoom ? ", read into the room, told " + std::to_string(told) + " bytes" : ""));
+            // Told the text's size, or less (a file that grew after its size was taken).
+            for (const std::size_t told : { text.size(), std::size_t { 1 } }) {
+                SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(size) + ", told "
+                    + std::to_string(told) + " bytes");
                 LineSplitter splitter;
                 splitter.expect(told);
-                feed(splitter, text, size, intoRoom);
+                for (std::size_t at = 0; at < text.size(); at += size)
+                    splitter.take(std::string_view(text).substr(at, size));
                 EXPECT_EQ(splitter.finish(), splitLines(text));
+                // Whether the text was its lines each ended by CR LF does not hang on the pieces either.
                 LineSplitter whole;
                 whole.take(text);
                 whole.finish();
@@ -168,11 +144,12 @@ TEST(LineSplitter, ALargeTextReadsWhileItsRoomIsTakenAhead)
         text += lines.back() + "\r\n";
     }
     constexpr std::size_t piece = 64 * 1024;
-    for (const bool intoRoom : { false, true }) {
+    {
         LineSplitter splitter;
         splitter.expect(text.size());
-        feed(splitter, text, piece, intoRoom);
-        EXPECT_EQ(splitter.finish().toStrings(), lines) << (intoRoom ? "read into the room" : "");
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            splitter.take(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(splitter.finish().toStrings(), lines);
     }
     {
         LineSplitter splitter;
@@ -182,26 +159,6 @@ TEST(LineSplitter, ALargeTextReadsWhileItsRoomIsTakenAhead)
         splitter.take(std::string_view(text).substr(piece, piece));
         EXPECT_TRUE(splitter.finish().empty());
     }
-}
-
-// The system's reader puts the pieces of a file straight into the room of its lines, past the first piece (which
-// shows whether a byte-order mark comes first): those lines are not copied again, and stand in the lines' block as
-// they stood in the file, each after the line before it and its line end.
-TEST(ReadTextLines, ReadsAFileStraightIntoTheRoomOfItsLines)
-{
-    test::TempDir dir;
-    std::vector<std::string> expected;
-    std::string text;
-    for (int i = 0; text.size() < std::size_t { 512 } * 1024; ++i) {
-        expected.push_back(MakeListItem(std::to_string(i), "Task " + std::to_string(i), "5", "0.08"));
-        text += expected.back() + "\r\n";
-    }
-    test::TempDir::write(dir / "lddata.txt", text);
-    const TextLines lines = readTextLines(dir / "lddata.txt", realFileSystem());
-    ASSERT_EQ(lines.toStrings(), expected);
-    const std::size_t firstPiece = 64 * 1024 / (expected[0].size() + 2) + 1;
-    for (std::size_t i = firstPiece; i + 1 < lines.size(); ++i)
-        ASSERT_EQ(lines[i + 1].data(), lines[i].data() + lines[i].size() + 2) << "line " << i;
 }
 
 TEST(JoinLines, EndsEveryLineWithCrLf)
