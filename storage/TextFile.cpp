@@ -5,9 +5,14 @@
 #include "ledger/TaskLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ledora::storage {
 
@@ -19,17 +24,33 @@ constexpr std::size_t markDecided = byteOrderMark.size();
 constexpr std::uintmax_t taskLineBytes = taskLineWidth + 2;
 
 // The position of the first byte below 14 (where CR, LF and NUL are) at or after `at`, or the end. Text has
-// few, so eight bytes are looked at in one step: a byte is below 14 when subtracting 14 from it borrows from
-// a byte whose top bit was clear.
+// few, so many bytes are looked at in one step: sixteen where the processor compares them at once (every x86-64
+// does), then eight, where a byte is below 14 when subtracting 14 from it borrows from a byte whose top bit was
+// clear. A borrow runs on only into the bytes after the first such byte, so the lowest top bit set is that byte's.
 std::size_t nextControlCharacter(std::string_view text, std::size_t at)
 {
+#ifdef __SSE2__
+    const __m128i thirteen = _mm_set1_epi8(13);
+    for (; at + sizeof(__m128i) <= text.size(); at += sizeof(__m128i)) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+        // A byte is at most 13 where it is its minimum with 13.
+        const auto below
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes)));
+        if (below != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(below));
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t tops = 0x8080808080808080;
     for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
-        if (((word - ones * 14) & ~word & tops) != 0)
+        if constexpr (std::endian::native == std::endian::little) {
+            if (const std::uint64_t below = (word - ones * 14) & ~word & tops; below != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(below)) / 8;
+        } else if (((word - ones * 14) & ~word & tops) != 0) {
             break;
+        }
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) >= 14)
         ++at;

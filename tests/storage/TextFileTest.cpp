@@ -65,16 +65,16 @@ class LineEndsAtEveryOffset : public testing::TestWithParam<LineEndCase>
 {
 };
 
-// The line ends are looked for eight bytes at a time: a line end at any place within those eight, of lines
+// The line ends are looked for sixteen and eight bytes at a time: a line end at any place within those, of lines
 // shorter and longer than them and of full task lines, ends its line there and leaves nothing of itself in it.
 TEST_P(LineEndsAtEveryOffset, EndTheirLineWhereverTheyFallInAWord)
 {
     std::vector<std::string> contents;
-    for (std::size_t length = 1; length <= 17; ++length)
+    for (std::size_t length = 1; length <= 33; ++length)
         contents.emplace_back(length, 'a');
     contents.push_back(MakeListItem("A100", "Design review", "90", "1.50"));
     for (const std::string &content : contents) {
-        for (std::size_t offset = 0; offset < 8; ++offset) {
+        for (std::size_t offset = 0; offset < 16; ++offset) {
             SCOPED_TRACE("lines of " + std::to_string(content.size()) + " bytes, the first " + std::to_string(offset)
                 + " longer");
             std::string text;
