@@ -5,8 +5,10 @@
 #include "SafeWrite.h"
 #include "TextFile.h"
 
+#include "ledger/Collation.h"
 #include "ledger/Failure.h"
 #include "ledger/Integer.h"
+#include "ledger/TaskLine.h"
 
 #include <array>
 #include <condition_variable>
@@ -327,16 +329,45 @@ void takeDataFileLines(TextLines lines, TaskClock &clock)
 
 namespace {
 
+// From this size on, the collation makes ready what ordering the lines takes on a thread of its own while the
+// file is read (its table takes a few milliseconds).
+constexpr std::uintmax_t collationAheadFrom = 256 * 1024;
+
 // Splits the file into lines as far as the memory goes: when it runs out, the lines are dropped at once (the
 // rest of the run needs the memory) and the rest of the file is passed over, so that the read still notes
-// every byte of the file.
+// every byte of the file. A large file has the collation made ready for its lines beside the read.
 class LinesAsFarAsMemoryGoes final : public FileSystem::Receiver
 {
 public:
+    explicit LinesAsFarAsMemoryGoes(const Collation &collation)
+        : m_collation(collation)
+    { }
+    // The collation's thread ends before the collation may go.
+    ~LinesAsFarAsMemoryGoes() override { collationReady(); }
+    LinesAsFarAsMemoryGoes(const LinesAsFarAsMemoryGoes &) = delete;
+    LinesAsFarAsMemoryGoes &operator=(const LinesAsFarAsMemoryGoes &) = delete;
+
     void expect(std::uintmax_t size) override
     {
         m_size = size;
+        if (size >= collationAheadFrom && !m_collationReady.valid()) {
+            try {
+                m_collationReady = std::async(std::launch::async,
+                    [&collation = m_collation, lines = static_cast<std::size_t>(size / (taskLineWidth + 2))] {
+                        collation.prepareFor(lines);
+                    });
+            } catch (const std::system_error &) {
+                // No thread to be had: the ordering makes ready what it needs itself.
+            }
+        }
         m_splitter.expect(size);
+    }
+    // Waits for what the collation makes ready beside the read. Where that failed (the memory ran out), the ordering
+    // tries again for itself.
+    void collationReady()
+    {
+        if (m_collationReady.valid())
+            m_collationReady.wait();
     }
     void take(std::string_view piece) override
     {
@@ -358,6 +389,8 @@ public:
     bool endedByCrLfAlone() const { return m_splitter.endedByCrLfAlone(); }
 
 private:
+    const Collation &m_collation;
+    std::future<void> m_collationReady;
     LineSplitter m_splitter;
     std::uintmax_t m_size = 0;
     bool m_outOfMemory = false;
@@ -373,7 +406,7 @@ Failure tooLargeToLoad(const std::filesystem::path &path)
 DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &fileSystem, const Collation &collation)
 {
     DataFileContent content;
-    LinesAsFarAsMemoryGoes splitter;
+    LinesAsFarAsMemoryGoes splitter(collation);
     if (!content.onDisk.noteOnDisk(path, fileSystem, splitter)) {
         content.failure = Failure("Cannot open file " + pathText(path));
         return content;
@@ -382,6 +415,7 @@ DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &file
         content.failure = tooLargeToLoad(path);
         return content;
     }
+    splitter.collationReady();
     try {
         const bool asRead = parseDataFileLines(splitter.finish(), content, collation) && splitter.endedByCrLfAlone();
         // The first totals follow at once, and the print of the state taken that a journal's base names; made here,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,12 +93,30 @@ std::optional<int> AsciiOrder::compare(std::string_view a, std::string_view b) c
     return comparePrintable(a, b);
 }
 
+// The first byte at or after `at` where the texts differ, or `common`: equal bytes are passed over eight at a time,
+// the first differing byte of two words being the lowest byte of their difference.
+std::size_t AsciiOrder::firstDifference(std::string_view a, std::string_view b, std::size_t at, std::size_t common)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + sizeof(std::uint64_t) <= common; at += sizeof(std::uint64_t)) {
+            std::uint64_t wordA = 0;
+            std::uint64_t wordB = 0;
+            std::memcpy(&wordA, a.data() + at, sizeof wordA);
+            std::memcpy(&wordB, b.data() + at, sizeof wordB);
+            if (const std::uint64_t difference = wordA ^ wordB; difference != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(difference)) / 8;
+        }
+    }
+    while (at < common && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 int AsciiOrder::comparePrintable(std::string_view a, std::string_view b) const
 {
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t at = 0; at < common; ++at) {
-        if (a[at] == b[at])
-            continue;
+    // Bytes that differ by letter case alone weigh the same, and the comparison goes on after them.
+    for (std::size_t at = firstDifference(a, b, 0, common); at < common; at = firstDifference(a, b, at + 1, common)) {
         const std::uint8_t weightA = m_weight[static_cast<unsigned char>(a[at])];
         const std::uint8_t weightB = m_weight[static_cast<unsigned char>(b[at])];
         if (weightA != weightB)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,6 +33,8 @@ public:
     static bool isPrintable(std::string_view text);
 
 private:
+    static std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t at, std::size_t common);
+
     std::array<std::uint8_t, 256> m_weight {}; // of each byte; 0 for every byte but printable ASCII
 };
 

@@ -90,6 +90,15 @@ int QtCollation::compare(std::string_view a, std::string_view b) const
     return m_collator.compare(wide[0].view(), wide[1].view());
 }
 
+void QtCollation::prepareFor(std::size_t lines) const
+{
+    // What sortStably takes first for that many lines: the table, and the collator's data for the slices.
+    if (lines > 1)
+        asciiOrder(lines - 1);
+    if (lines >= 2 * leastSlice)
+        m_collator.compare(QStringView(u"a"), QStringView(u"b"));
+}
+
 void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) const
 {
     order.clear();
@@ -98,9 +107,8 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
     // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
     // A long list is looked at in slices on several threads.
     const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(lines.size() - 1) : nullptr;
-    constexpr std::size_t leastSlice = 128 * 1024;
-    // The collator makes itself ready at its first comparison, here, before any other thread uses it; a short
-    // list may need none (the collation's data then is never loaded).
+    // The collator makes itself ready at its first comparison, here (unless it was made ready before), before any
+    // other thread uses it; a short list may need none (the collation's data then is never loaded).
     if (lines.size() >= 2 * leastSlice)
         m_collator.compare(QStringView(u"a"), QStringView(u"b"));
     std::atomic<bool> outOfOrder { false };
@@ -113,12 +121,10 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
         bool printable = ascii && first < end && AsciiOrder::isPrintable(lines[first - 1]);
         for (std::size_t i = first; i < end && !outOfOrder.load(std::memory_order_relaxed); ++i) {
             const bool printableBefore = std::exchange(printable, ascii && AsciiOrder::isPrintable(lines[i]));
-            if (lines[i] == lines[i - 1])
-                continue;
             bool inOrder = true;
             if (printableBefore && printable) {
                 inOrder = ascii->comparePrintable(lines[i - 1], lines[i]) <= 0;
-            } else {
+            } else if (lines[i] != lines[i - 1]) {
                 if (converted != i)
                     wide[previous].set(lines[i - 1]);
                 const std::size_t current = 1 - previous;

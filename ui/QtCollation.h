@@ -23,6 +23,7 @@ public:
 
     int compare(std::string_view a, std::string_view b) const override;
     void sortStably(TextLines &lines, std::vector<std::size_t> &order) const override;
+    void prepareFor(std::size_t lines) const override;
 
     // Whether lines of printable ASCII are compared by the table (once it is made); for tests.
     bool comparesAsciiByTable() const { return asciiOrder(comparisonsBeforeTable) != nullptr; }
@@ -30,6 +31,8 @@ public:
 private:
     // The comparisons after which the table is made: a few milliseconds' work, which only many lines repay.
     static constexpr std::size_t comparisonsBeforeTable = 4096;
+    // A list looked at in slices on several threads has slices of at least this many lines.
+    static constexpr std::size_t leastSlice = 128 * 1024;
     // The table, once it is made and the comparisons so far with these ahead reach the number for it; none
     // before or where the collator's order is not of its kind. Any thread may ask.
     const AsciiOrder *asciiOrder(std::size_t comparisonsAhead) const;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace ledora::storage {
@@ -175,6 +176,51 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
 // The print a read makes of the state its content leaves, for a journal's base, is the print of the state a clock has
 // once it took that content, whatever the file's form; a read whose load fails makes none. A file as a save writes it
 // is the text of the state it leaves: the two prints are one.
+// A large file has the collation make ready what ordering its lines takes, told about as many lines as it holds,
+// on another thread while the file is read, and done before the first comparison; a small one does not.
+TEST_F(DataFileTest, ALargeFileHasItsCollationMadeReadyBesideTheRead)
+{
+    class Preparing final : public Collation
+    {
+    public:
+        int compare(std::string_view a, std::string_view b) const override
+        {
+            EXPECT_TRUE(prepared.load() || !readyFirst) << "a comparison before the collation was ready";
+            return a.compare(b);
+        }
+        void prepareFor(std::size_t lines) const override
+        {
+            EXPECT_NE(std::this_thread::get_id(), reader);
+            preparedFor = lines;
+            prepared = true;
+        }
+        std::thread::id reader = std::this_thread::get_id();
+        bool readyFirst = false;
+        mutable std::atomic<std::size_t> preparedFor { 0 };
+        mutable std::atomic<bool> prepared { false };
+    };
+    for (const std::size_t tasks : { std::size_t { 10 }, std::size_t { 10000 } }) {
+        SCOPED_TRACE(std::to_string(tasks) + " tasks");
+        std::string file;
+        for (std::size_t i = 0; i < tasks; ++i)
+            file += MakeListItem(std::to_string(100000 + i), "", "0", "0.00") + "\r\n";
+        file += "0\r\n\r\n";
+        test::TempDir::write(dir / "lddata.txt", file);
+        Preparing preparing;
+        preparing.readyFirst = tasks > 10;
+        const DataFileContent content = readDataFile(dir / "lddata.txt", realFileSystem(), preparing);
+        ASSERT_FALSE(content.failure);
+        EXPECT_EQ(content.lines.lines.size(), tasks);
+        if (tasks > 10) {
+            EXPECT_TRUE(preparing.prepared.load());
+            EXPECT_GE(preparing.preparedFor.load(), tasks - tasks / 10);
+            EXPECT_LE(preparing.preparedFor.load(), tasks + 2);
+        } else {
+            EXPECT_FALSE(preparing.prepared.load());
+        }
+    }
+}
+
 TEST_F(DataFileTest, TheStatePrintOfAReadIsThatOfTheStateTaken)
 {
     std::string many;
