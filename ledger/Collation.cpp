@@ -6,11 +6,16 @@
 
 namespace ledora {
 
+bool Collation::isOrdered(const TextLines &lines) const
+{
+    return std::is_sorted(
+        lines.begin(), lines.end(), [&](std::string_view a, std::string_view b) { return compare(a, b) < 0; });
+}
+
 void Collation::sortStably(TextLines &lines, std::vector<std::size_t> &order) const
 {
     order.clear();
-    const auto before = [&](std::string_view a, std::string_view b) { return compare(a, b) < 0; };
-    if (std::is_sorted(lines.begin(), lines.end(), before))
+    if (isOrdered(lines))
         return;
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });

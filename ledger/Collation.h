@@ -23,6 +23,9 @@ public:
     // were in order already (one comparison per line tells). A collation that can build sort
     // keys overrides this to compare each line's key instead of converting it every time.
     virtual void sortStably(TextLines &lines, std::vector<std::size_t> &order) const;
+    // Whether the lines are in order: the check sortStably begins with, one comparison per line, which reads the
+    // lines only (another thread may read them meanwhile).
+    virtual bool isOrdered(const TextLines &lines) const;
     // Makes ready what ordering about this many lines takes (a table, the collation's own data), so that a thread
     // that reads that many lines may have it done on another beside the read. Only while no other thread
     // compares; this default has nothing to make ready.

@@ -6,6 +6,8 @@
 #include "TaskLine.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace ledora {
@@ -205,6 +207,43 @@ TaskList::OrderedLines TaskList::inOrder(TextLines lines, std::int64_t selected,
             ordered.selected = found - order.begin();
     }
     return ordered;
+}
+
+TaskList::OrderedLines TaskList::inOrderCountedAhead(TextLines lines, std::int64_t selected, const Collation &collation)
+{
+    // Below this many lines a thread costs more than the count it would take off the check's way.
+    constexpr std::size_t countBesideFrom = 64 * 1024;
+    MinutesTotal total;
+    bool ordered = false;
+    {
+        // The count and the check only read the lines; a sort, which moves them, waits for the count.
+        const auto count = [&total, &lines] { total.countAhead(lines); };
+        std::future<void> counting;
+        if (lines.size() >= countBesideFrom) {
+            try {
+                counting = std::async(std::launch::async, count);
+            } catch (const std::system_error &) {
+                // No thread to be had: the count follows the check.
+            }
+        }
+        ordered = collation.isOrdered(lines);
+        if (counting.valid())
+            counting.get();
+        else
+            count();
+    }
+    if (ordered) {
+        OrderedLines inPlace { std::move(lines), -1, std::move(total), false };
+        if (selected >= 0 && static_cast<std::uint64_t>(selected) < inPlace.lines.size())
+            inPlace.selected = selected;
+        return inPlace;
+    }
+    // The count's first unreadable line was that of the order before.
+    OrderedLines sorted = inOrder(std::move(lines), selected, collation);
+    sorted.total = std::move(total);
+    if (sorted.reordered)
+        sorted.total.reordered();
+    return sorted;
 }
 
 void TaskList::replaceAll(TextLines lines, std::int64_t selected)

@@ -56,6 +56,9 @@ public:
     // Sorts the lines stably; `selected` is an index into the given lines, and the result's selection follows
     // that line to its sorted place (outside them: none selected).
     static OrderedLines inOrder(TextLines lines, std::int64_t selected, const Collation &collation);
+    // The same, with the lines' total counted ahead, on a thread of its own beside the check of their order for
+    // a long list.
+    static OrderedLines inOrderCountedAhead(TextLines lines, std::int64_t selected, const Collation &collation);
 
     explicit TaskList(const Collation &collation);
 

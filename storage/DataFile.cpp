@@ -314,7 +314,7 @@ bool parseDataFileLines(TextLines lines, DataFileContent &content, const Collati
     }
     const bool indexAsWritten = lines.back() == std::to_string(*index);
     lines.pop_back();
-    content.lines = TaskList::inOrder(std::move(lines), *index, collation);
+    content.lines = TaskList::inOrderCountedAhead(std::move(lines), *index, collation);
     return indexAsWritten && !content.lines.reordered && content.lines.selection() == *index;
 }
 
@@ -418,10 +418,9 @@ DataFileContent readDataFile(const std::filesystem::path &path, FileSystem &file
     splitter.collationReady();
     try {
         const bool asRead = parseDataFileLines(splitter.finish(), content, collation) && splitter.endedByCrLfAlone();
-        // The first totals follow at once, and the print of the state taken that a journal's base names; made here,
-        // they cost the thread that read the file, not the window. A state that makes the very bytes read (a file
-        // as a save writes it) has the print of those.
-        content.lines.total.countAhead(content.lines.lines);
+        // The first totals are counted beside the check of the order, and the print of the state taken that a
+        // journal's base names follows; made here, they cost the thread that read the file, not the window. A state
+        // that makes the very bytes read (a file as a save writes it) has the print of those.
         if (!content.failure) {
             content.statePrint = asRead ? content.onDisk.print()
                                         : statePrint(content.lines.lines, content.lines.selection(), *content.stamp);

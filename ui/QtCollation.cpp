@@ -99,9 +99,8 @@ void QtCollation::prepareFor(std::size_t lines) const
         m_collator.compare(QStringView(u"a"), QStringView(u"b"));
 }
 
-void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) const
+bool QtCollation::isOrdered(const TextLines &lines) const
 {
-    order.clear();
     // A file the system wrote is in order already: one comparison per line tells, with two lines converted at
     // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
     // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
@@ -139,8 +138,13 @@ void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) 
         return true;
     };
     inSlices(lines.size(), leastSlice, inOrderWithin);
-    const bool inOrder = !outOfOrder.load();
-    if (inOrder)
+    return !outOfOrder.load();
+}
+
+void QtCollation::sortStably(TextLines &lines, std::vector<std::size_t> &order) const
+{
+    order.clear();
+    if (isOrdered(lines))
         return;
     order.resize(lines.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });

@@ -24,6 +24,7 @@ public:
     int compare(std::string_view a, std::string_view b) const override;
     void sortStably(TextLines &lines, std::vector<std::size_t> &order) const override;
     void prepareFor(std::size_t lines) const override;
+    bool isOrdered(const TextLines &lines) const override;
 
     // Whether lines of printable ASCII are compared by the table (once it is made); for tests.
     bool comparesAsciiByTable() const { return asciiOrder(comparisonsBeforeTable) != nullptr; }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <random>
 #include <variant>
 
@@ -242,6 +245,50 @@ TEST_F(TotalsCaseTest, ALongListCountedInSlicesNamesTheFirstUnreadableLine)
     EXPECT_EQ(failure(), "'5y' is not a valid integer value");
     ledger.list().replace(520000, MakeListItem("n", "", "2", "0.00"));
     EXPECT_EQ(ledger.UpdateTotals().minutes, std::to_string(count / 2));
+}
+
+// Lines put in order with their total counted ahead (beside the check of the order, for a long list) give the
+// lines, the selection, the totals and the first unreadable line that the same lines counted once taken give, the
+// sort having moved which unreadable line comes first.
+TEST_F(TotalsCaseTest, LinesOrderedWithTheirTotalCountedAheadGiveWhatCountingThemAfterwardsGives)
+{
+    const auto failureOf = [](TaskClock &clock) {
+        try {
+            return clock.UpdateTotals().minutes;
+        } catch (const Failure &caught) {
+            return std::string(caught.what());
+        }
+    };
+    for (const std::size_t count : { std::size_t { 20 }, std::size_t { 70000 } }) {
+        for (const bool reversed : { false, true }) {
+            SCOPED_TRACE(std::to_string(count) + (reversed ? " lines in reverse" : " lines in order"));
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < count; ++i) {
+                char number[24];
+                std::snprintf(number, sizeof number, "%06zu", i);
+                const char *minutes = i == 2 ? "3x" : i == count - 5 ? "5y" : "2";
+                lines.push_back(MakeListItem(number, "", minutes, "0.00"));
+            }
+            if (reversed)
+                std::reverse(lines.begin(), lines.end());
+            TaskClock ahead { clock, settings, collation };
+            ahead.list().replaceAll(TaskList::inOrderCountedAhead(TextLines(lines), 3, collation));
+            TaskClock afterwards { clock, settings, collation };
+            afterwards.list().replaceAll(lines, 3);
+            ASSERT_EQ(ahead.list().lines(), afterwards.list().lines());
+            EXPECT_EQ(ahead.list().selection(), afterwards.list().selection());
+            EXPECT_EQ(failureOf(afterwards), "'3x' is not a valid integer value");
+            EXPECT_EQ(failureOf(ahead), failureOf(afterwards));
+            for (TaskClock *taken : { &ahead, &afterwards })
+                taken->list().replace(2, MakeListItem("000002", "", "2", "0.00"));
+            EXPECT_EQ(failureOf(afterwards), "'5y' is not a valid integer value");
+            EXPECT_EQ(failureOf(ahead), failureOf(afterwards));
+            for (TaskClock *taken : { &ahead, &afterwards })
+                taken->list().replace(static_cast<std::int64_t>(count - 5), MakeListItem("x", "", "2", "0.00"));
+            EXPECT_EQ(failureOf(ahead), std::to_string(2 * count));
+            EXPECT_EQ(failureOf(afterwards), std::to_string(2 * count));
+        }
+    }
 }
 
 TEST_F(TotalsCaseTest, TheFirstUnreadableLineIsNamedAsLinesBeforeItChange)
