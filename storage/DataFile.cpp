@@ -10,12 +10,14 @@
 #include "ledger/Integer.h"
 #include "ledger/TaskLine.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -329,9 +331,9 @@ void takeDataFileLines(TextLines lines, TaskClock &clock)
 
 namespace {
 
-// From this size on, the collation makes ready what ordering the lines takes on a thread of its own while the
-// file is read (its table takes a few milliseconds).
-constexpr std::uintmax_t collationAheadFrom = 256 * 1024;
+// From this many lines on, the collation makes ready what ordering the lines takes on a thread of its own while the
+// rest of the file is read (its table takes a few milliseconds, which only many lines repay).
+constexpr std::size_t collationAheadFrom = 8192;
 
 // Splits the file into lines as far as the memory goes: when it runs out, the lines are dropped at once (the
 // rest of the run needs the memory) and the rest of the file is passed over, so that the read still notes
@@ -350,16 +352,6 @@ public:
     void expect(std::uintmax_t size) override
     {
         m_size = size;
-        if (size >= collationAheadFrom && !m_collationReady.valid()) {
-            try {
-                m_collationReady = std::async(std::launch::async,
-                    [&collation = m_collation, lines = static_cast<std::size_t>(size / (taskLineWidth + 2))] {
-                        collation.prepareFor(lines);
-                    });
-            } catch (const std::system_error &) {
-                // No thread to be had: the ordering makes ready what it needs itself.
-            }
-        }
         m_splitter.expect(size);
     }
     // Waits for what the collation makes ready beside the read. Where that failed (the memory ran out), the ordering
@@ -382,6 +374,8 @@ public:
             m_outOfMemory = true;
             m_splitter.drop();
         }
+        if (!m_collationAsked && m_splitter.lineCount() >= collationAheadFrom)
+            prepareCollation();
     }
     bool outOfMemory() const { return m_outOfMemory; }
     std::uintmax_t size() const { return m_size; }
@@ -389,8 +383,24 @@ public:
     bool endedByCrLfAlone() const { return m_splitter.endedByCrLfAlone(); }
 
 private:
+    // Told the lines the file will hold as far as its size tells, at least those split so far.
+    void prepareCollation()
+    {
+        m_collationAsked = true;
+        const std::size_t lines = std::max(m_splitter.lineCount(),
+            static_cast<std::size_t>(
+                std::min<std::uintmax_t>(m_size / (taskLineWidth + 2), std::numeric_limits<std::size_t>::max())));
+        try {
+            m_collationReady
+                = std::async(std::launch::async, [&collation = m_collation, lines] { collation.prepareFor(lines); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the ordering makes ready what it needs itself.
+        }
+    }
+
     const Collation &m_collation;
     std::future<void> m_collationReady;
+    bool m_collationAsked = false;
     LineSplitter m_splitter;
     std::uintmax_t m_size = 0;
     bool m_outOfMemory = false;

@@ -32,6 +32,8 @@ public:
     void take(std::string_view piece) override;
     // The lines, once every piece has been taken.
     TextLines finish();
+    // The lines split so far, the last one maybe still open.
+    std::size_t lineCount() const { return m_lines.size(); }
     // Gives up the lines taken so far and their room at once; finish then gives none.
     void drop();
     // Once finished: whether the text was its lines and nothing else, each ended by CR LF (no byte-order mark, no

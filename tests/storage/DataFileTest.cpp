@@ -176,8 +176,9 @@ TEST_F(DataFileTest, AFileReadAheadIsTakenAsTheLoadTakesIt)
 // The print a read makes of the state its content leaves, for a journal's base, is the print of the state a clock has
 // once it took that content, whatever the file's form; a read whose load fails makes none. A file as a save writes it
 // is the text of the state it leaves: the two prints are one.
-// A large file has the collation make ready what ordering its lines takes, told about as many lines as it holds,
-// on another thread while the file is read, and done before the first comparison; a small one does not.
+// A file of many lines has the collation make ready what ordering its lines takes, told about as many lines as it
+// holds, on another thread while the file is read, and done before the first comparison; a file of few lines does
+// not, however long they are.
 TEST_F(DataFileTest, ALargeFileHasItsCollationMadeReadyBesideTheRead)
 {
     class Preparing final : public Collation
@@ -199,11 +200,15 @@ TEST_F(DataFileTest, ALargeFileHasItsCollationMadeReadyBesideTheRead)
         mutable std::atomic<std::size_t> preparedFor { 0 };
         mutable std::atomic<bool> prepared { false };
     };
-    for (const std::size_t tasks : { std::size_t { 10 }, std::size_t { 10000 } }) {
-        SCOPED_TRACE(std::to_string(tasks) + " tasks");
+    for (const auto &[tasks, description] :
+        { std::pair { std::size_t { 10 }, std::size_t { 0 } }, std::pair { std::size_t { 10 }, std::size_t { 100000 } },
+            std::pair { std::size_t { 20000 }, std::size_t { 0 } } }) {
+        SCOPED_TRACE(std::to_string(tasks) + " tasks of " + std::to_string(description) + " more bytes");
         std::string file;
         for (std::size_t i = 0; i < tasks; ++i)
-            file += MakeListItem(std::to_string(100000 + i), "", "0", "0.00") + "\r\n";
+            file += (description > 0 ? std::to_string(100000 + i) + std::string(description, 'x')
+                                     : MakeListItem(std::to_string(100000 + i), "", "0", "0.00"))
+                + "\r\n";
         file += "0\r\n\r\n";
         test::TempDir::write(dir / "lddata.txt", file);
         Preparing preparing;
