@@ -92,7 +92,9 @@ int QtCollation::compare(std::string_view a, std::string_view b) const
 
 void QtCollation::prepareFor(std::size_t lines) const
 {
-    // What sortStably takes first for that many lines: the table, and the collator's data for the slices.
+    // What the order check takes first for that many lines: the table, and the collator's data, which it makes
+    // ready at its first comparison, here, before any other thread uses it (a short list may need none: the data
+    // then is never loaded).
     if (lines > 1)
         asciiOrder(lines - 1);
     if (lines >= 2 * leastSlice)
@@ -105,11 +107,8 @@ bool QtCollation::isOrdered(const TextLines &lines) const
     // a time into the same two texts, and none for a single line. Equal bytes compare equal in every collation.
     // Lines of printable ASCII, the common case, are told apart by the table of the collator's order.
     // A long list is looked at in slices on several threads.
-    const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(lines.size() - 1) : nullptr;
-    // The collator makes itself ready at its first comparison, here (unless it was made ready before), before any
-    // other thread uses it; a short list may need none (the collation's data then is never loaded).
-    if (lines.size() >= 2 * leastSlice)
-        m_collator.compare(QStringView(u"a"), QStringView(u"b"));
+    prepareFor(lines.size());
+    const AsciiOrder *const ascii = lines.size() > 1 ? asciiOrder(0) : nullptr;
     std::atomic<bool> outOfOrder { false };
     const auto inOrderWithin = [&](std::size_t begin, std::size_t end) {
         std::array<WideLine, 2> wide;
